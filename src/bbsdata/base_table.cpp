@@ -1,0 +1,77 @@
+#include "bbsdata/base_table.h"
+
+#include <algorithm>
+
+#include "bbsdata/counted_field.h"
+#include "bbsdata/node_status.h"
+#include "run/config.h"
+#include "support/run_error.h"
+
+BoardFields DecodeBoardRecord(const uint8_t* record) {
+    BoardFields fields;
+    fields.name = CountedFieldAt(record, 0, 64);
+    fields.areaKind = record[65];
+    fields.flagLetter = record[199];
+    fields.level = record[201];
+    return fields;
+}
+
+bool AreaKindEnabled(uint8_t areaKind) {
+    const RunSettings& s = config::Settings;
+    switch (areaKind) {
+        case 1:
+            return s.USELOCAL;
+        case 2:
+            return s.USEECHO;
+        case 3:
+            return s.USENET;
+        case 4:
+            return s.USEGROUP;
+        default:
+            return false;
+    }
+}
+
+bool BoardFlagAllowed(uint8_t flagLetter) {
+    return FlagSetHas(config::Flags, flagLetter);
+}
+
+std::string StripColourCodes(std::string_view text) {
+    std::string copy(text.substr(0, 255));
+    // The search starts again from the beginning after each removal, so a byte 3 that follows a
+    // byte 3 goes as the first one's colour character.
+    for (size_t at = copy.find('\x03'); at != std::string::npos; at = copy.find('\x03')) {
+        copy.erase(at, 2);
+    }
+    return copy;
+}
+
+namespace base_table {
+
+std::array<BaseSlot, kBaseSlots> BaseTable;
+host::RecordFile BoardFile;
+
+void FillBaseTable() {
+    for (int i = 1; i <= kBaseSlots; ++i) {
+        Slot(i) = BaseSlot{kNotDefinedName, 0, 0, i - 1};
+    }
+    CheckOutcome(host::OpenRecordFile(BoardFile, node_status::BoardFilePath, kBoardRecordSize));
+    int32_t records = 0;
+    CheckOutcome(host::RecordCount(BoardFile, records));
+    if (records < 1) return;
+    uint8_t record[kBoardRecordSize];
+    for (int i = 1; i <= std::min<int32_t>(records, kBaseSlots); ++i) {
+        CheckOutcome(host::SeekRecord(BoardFile, i - 1));
+        CheckOutcome(host::ReadRecord(BoardFile, record));
+        BoardFields board = DecodeBoardRecord(record);
+        bool selected = AreaKindEnabled(board.areaKind) &&
+                        static_cast<int>(board.level) <= config::Settings.TOPSL &&
+                        BoardFlagAllowed(board.flagLetter);
+        if (selected) {
+            Slot(i) =
+                BaseSlot{StripColourCodes(board.name).substr(0, 64), 0, board.areaKind, i - 1};
+        }
+    }
+}
+
+}  // namespace base_table

@@ -1,0 +1,33 @@
+// Each node's STATUS.DAT: where MBOARDS.DAT lies (node 1 only) and where the node's sysop logs lie.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr size_t kStatusRecordSize = 6253;
+
+// The three fields of a StatusRecord that the run uses.
+struct StatusFields {
+    std::string boardDirectory;  // at most 51 characters
+    std::string dataDirectory;   // at most 255 characters
+    bool useBoardDirectory = false;
+};
+
+StatusFields DecodeStatusRecord(const uint8_t* record);
+
+// Appends a backslash unless the text ends in one; a text of 255 characters stays as it is.
+void AddTrailingBackslash(std::string& dir);
+
+namespace node_status {
+
+extern uint8_t NodeNumber;
+extern bool MoreNodes;
+extern std::string BoardFilePath;
+extern std::string LogDirectory;
+
+void ReadFirstNodeStatus();
+// Moves to the next defined node, if any, and reads its status record.
+void AdvanceToNextNode();
+
+}  // namespace node_status

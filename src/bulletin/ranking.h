@@ -1,0 +1,4 @@
+// Orders the BaseTable by post count, highest first, keeping board order among equal counts.
+#pragma once
+
+void RankBases();

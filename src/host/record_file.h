@@ -1,0 +1,29 @@
+// Files of fixed-size records, read by record number. Every operation returns 0 or the program's
+// run-time error code. Path texts are DOS-form (see dos_path.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct RecordFile {
+    RecordFile() = default;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    int fd = -1;
+    size_t recordSize = 0;
+};
+
+int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize);
+// Whole records in the file: its length divided by the record size, rounded down.
+int RecordCount(RecordFile& file, int32_t& count);
+int SeekRecord(RecordFile& file, int32_t record);
+// A short read is code 100.
+int ReadRecord(RecordFile& file, uint8_t* record);
+int CloseRecordFile(RecordFile& file);
+
+}  // namespace host

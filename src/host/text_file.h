@@ -1,0 +1,68 @@
+// Text files in the DOS convention. Every operation returns 0 or the program's run-time error
+// code; the caller decides what a failure means. Path texts are DOS-form (see dos_path.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class LineEnds {
+    Dos,      // CR ends a line (an LF right after it belongs to the end); a lone LF is text
+    DosOrLf,  // as Dos, and a lone LF ends a line too
+};
+
+enum class FileKinds {
+    Any,          // devices and pipes are read as they come
+    RegularOnly,  // anything but a regular file fails to open, without blocking
+};
+
+struct TextFile {
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    // Closes a file still open; an output file's unfinished temporary is removed.
+    ~TextFile();
+
+    int fd = -1;
+    uint8_t* buffer = nullptr;
+    size_t capacity = 0;
+    size_t position = 0;  // next byte to read, or bytes waiting to be written
+    size_t end = 0;       // bytes held when reading
+    bool physicalEnd = false;
+    bool output = false;
+    std::string targetPath;     // host path the finished output is renamed to
+    std::string temporaryPath;  // host path written while the output is unfinished
+    std::vector<uint8_t> ownBuffer;
+};
+
+// Reading. A buffer may be given (it must outlive the file); otherwise one of 128 bytes is used.
+int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
+                       uint8_t* buffer = nullptr, size_t capacity = 0);
+// Reads one line of at most maxLength characters; the rest of a longer line is skipped.
+int ReadTextLine(TextFile& file, std::string& line, size_t maxLength, LineEnds ends);
+// True at the physical end of the file or when the next character is byte 26.
+int TextAtEnd(TextFile& file, bool& atEnd);
+// The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
+int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
+
+// Writing. CreateText makes or truncates the file in place. CreateTextReplacing writes to a new
+// temporary file beside the target and puts it in place of the target only when CloseText
+// succeeds; a target that exists but is no regular file is written in place.
+int CreateText(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
+               size_t capacity = 0);
+int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
+                        size_t capacity = 0);
+// Opens an existing file for appending; a byte 26 among its last 128 bytes is cut off first, at
+// the first one, so that what follows replaces the end-of-file mark.
+int OpenTextForAppend(TextFile& file, const std::string& path);
+int WriteTextBytes(TextFile& file, std::string_view bytes);
+int WriteTextLine(TextFile& file, std::string_view line);  // the line and CR LF
+int FlushText(TextFile& file);
+
+int CloseText(TextFile& file);
+
+}  // namespace host

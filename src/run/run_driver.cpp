@@ -1,0 +1,34 @@
+#include "run/run_driver.h"
+
+#include "bbsdata/base_table.h"
+#include "bbsdata/node_status.h"
+#include "bulletin/bulletin_writer.h"
+#include "bulletin/ranking.h"
+#include "counting/log_scanner.h"
+#include "run/banner.h"
+#include "run/config.h"
+#include "run/run_timer.h"
+
+std::string FirstCommandWord(std::string_view tail) {
+    size_t start = 0;
+    while (start < tail.size() && static_cast<unsigned char>(tail[start]) <= 32) ++start;
+    size_t end = start;
+    while (end < tail.size() && static_cast<unsigned char>(tail[end]) > 32) ++end;
+    return std::string(tail.substr(start, end - start)).substr(0, 255);
+}
+
+void RunProgram(std::string_view commandTail) {
+    config::ConfigFileName = FirstCommandWord(commandTail);
+    if (config::ConfigFileName.empty()) ShowUsage();
+    NoteStartTime();
+    ShowBanner();
+    config::ReadConfiguration();
+    node_status::ReadFirstNodeStatus();
+    base_table::FillBaseTable();
+    do {
+        log_scanner::ScanNodeLogs();
+        node_status::AdvanceToNextNode();
+    } while (node_status::MoreNodes);
+    RankBases();
+    WriteBulletin();
+}

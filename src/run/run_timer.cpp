@@ -1,0 +1,44 @@
+#include "run/run_timer.h"
+
+#include <cstdio>
+
+#include "host/clock.h"
+#include "support/colour_writer.h"
+#include "support/console.h"
+
+namespace run_timer {
+
+double StartTime = 0;
+double EndTime = 0;
+
+}  // namespace run_timer
+
+double SecondsSinceMidnight() {
+    host::ClockReading now = host::ReadClock();
+    double seconds = now.hour * 3600.0;
+    seconds += now.minute * 60.0;
+    seconds += now.second;
+    seconds += now.hundredths / 100.0;
+    return seconds;
+}
+
+void NoteStartTime() {
+    run_timer::StartTime = SecondsSinceMidnight();
+}
+void NoteEndTime() {
+    run_timer::EndTime = SecondsSinceMidnight();
+}
+
+std::string ElapsedSecondsText(double start, double end) {
+    double elapsed = end - start;
+    if (elapsed < 0) elapsed += 86400.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", elapsed);
+    return text;
+}
+
+void WriteElapsedTimeReport() {
+    console::WriteText("[> PostPeak was active for " +
+                       ElapsedSecondsText(run_timer::StartTime, run_timer::EndTime) + " seconds.");
+    NewLine();
+}

@@ -1,0 +1,15 @@
+// Screen texts with inline colour codes: a bar and two characters naming a colour (|14 yellow,
+// |17 blue background).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+void ColourWrite(std::string_view text);
+void ColourWriteLn(std::string_view text);
+// Centres the visible part of a coded text on an 80-column line, then ColourWriteLn.
+void CentreLine(std::string_view text);
+void SetColour(int colour);
+void NewLine();
+std::string IntToText(int32_t value);

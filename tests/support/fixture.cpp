@@ -1,0 +1,97 @@
+#include "support/fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fixture {
+
+namespace {
+
+void PutCounted(std::string& record, size_t offset, const std::string& text, size_t capacity) {
+    size_t length = text.size() < capacity ? text.size() : capacity;
+    record[offset] = static_cast<char>(length);
+    record.replace(offset + 1, length, text.substr(0, length));
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "postpeak-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // Tests may leave read-only directories behind; open them up so that all can go.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string StatusRecord(const std::string& boardDirectory, const std::string& dataDirectory,
+                         bool useBoardDirectory) {
+    std::string record(6253, '\0');
+    PutCounted(record, 762, boardDirectory, 51);
+    PutCounted(record, 814, dataDirectory, 255);
+    record[3636] = useBoardDirectory ? 1 : 0;
+    return record;
+}
+
+std::string BoardRecord(const Board& board) {
+    std::string record(505, '\0');
+    PutCounted(record, 0, board.name, 64);
+    record[65] = static_cast<char>(board.areaKind);
+    record[199] = board.flagLetter;
+    record[201] = static_cast<char>(board.level);
+    return record;
+}
+
+std::string BoardFile(const std::vector<Board>& boards) {
+    std::string bytes;
+    for (const Board& board : boards) bytes += BoardRecord(board);
+    return bytes;
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+std::string PostLine(const std::string& base, const std::string& time) {
+    return time + "   Message posted on " + base;
+}
+
+void MakeDirectories(const std::string& path) {
+    std::filesystem::create_directories(path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+}  // namespace fixture

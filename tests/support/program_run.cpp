@@ -1,0 +1,98 @@
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "support/fixture.h"
+
+extern char** environ;
+
+namespace program_run {
+
+std::vector<std::string> ScreenRows(const std::string& output) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < output.size() && rows.size() < 25) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        rows.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+}
+
+Outcome Run(const Options& options) {
+    fixture::TempDir capture;
+    std::string outPath = capture / "stdout";
+    std::string errPath = capture / "stderr";
+
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            environment[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (auto it = environment.begin(); it != environment.end();) {
+        it = it->first.rfind("POSTPEAK_", 0) == 0 ? environment.erase(it) : std::next(it);
+    }
+    for (const auto& [name, value] : options.environment) environment[name] = value;
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& text : envText) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    std::string binary = options.binary.empty() ? POSTPEAK_BINARY : options.binary;
+    std::vector<std::string> argText{binary};
+    argText.insert(argText.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argText) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    Outcome outcome;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    outcome.output = fixture::ReadFile(outPath);
+    outcome.errors = fixture::ReadFile(errPath);
+    outcome.rows = ScreenRows(outcome.output);
+    return outcome;
+}
+
+}  // namespace program_run

@@ -1,0 +1,33 @@
+// Runs the built program as a sysop would, in a directory of the test's, and collects what it
+// showed.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace program_run {
+
+struct Outcome {
+    int exitCode = -1;  // -1 when it was ended by a signal
+    int signal = 0;
+    std::string output;  // standard output: the final screen in plain mode
+    std::string errors;  // standard error
+    // The 25 screen rows of the plain output (UTF-8), missing ones empty.
+    std::vector<std::string> rows;
+};
+
+struct Options {
+    std::string workingDirectory;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;  // added to (or replacing) the test's own
+    std::string binary;  // the program to run; empty for the shipped one
+    int timeoutSeconds = 60;
+};
+
+Outcome Run(const Options& options);
+
+// The screen rows of a plain-mode output.
+std::vector<std::string> ScreenRows(const std::string& output);
+
+}  // namespace program_run
