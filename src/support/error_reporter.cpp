@@ -72,6 +72,14 @@ std::string Repeat(uint8_t character, size_t count) {
     return std::string(count, static_cast<char>(character));
 }
 
+// A label, its value and a full stop.
+std::string Sentence(std::string_view label, std::string_view value) {
+    std::string line(label);
+    line += value;
+    line += '.';
+    return line;
+}
+
 void Write(host::TextFile& log, std::string_view line) {
     CheckOutcome(host::WriteTextLine(log, line));
 }
@@ -111,10 +119,10 @@ void Report(const RunError& error) {
 
     NewLine();
     ColourWriteLn("|07[> PostPeak Error! <]");
-    ColourWriteLn("|07[> Runtime error     : |15" + IntToText(error.code) + ".");
-    ColourWriteLn("|07[> Type of error     : |15" + type + ".");
-    ColourWriteLn("|07[> Error description : |15" + description + ".");
-    ColourWriteLn("|07[> Memory address    : |15" + address + ".");
+    ColourWriteLn(Sentence("|07[> Runtime error     : |15", IntToText(error.code)));
+    ColourWriteLn(Sentence("|07[> Type of error     : |15", type));
+    ColourWriteLn(Sentence("|07[> Error description : |15", description));
+    ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
 
     host::TextFile log;
     if (host::OpenTextForAppend(log, "RUNERROR.LOG") != 0) {
@@ -123,11 +131,11 @@ void Report(const RunError& error) {
     }
     Write(log, "");
     Write(log, Repeat(196, 79));
-    Write(log, "Time of error     : " + TimeText() + " on " + ShortDateText() + ".");
-    Write(log, "Runtime error     : " + IntToText(error.code) + ".");
-    Write(log, "Type of error     : " + type + ".");
-    Write(log, "Error description : " + description + ".");
-    Write(log, "Memory address    : " + address + ".");
+    Write(log, Sentence("Time of error     : ", TimeText() + " on " + ShortDateText()));
+    Write(log, Sentence("Runtime error     : ", IntToText(error.code)));
+    Write(log, Sentence("Type of error     : ", type));
+    Write(log, Sentence("Error description : ", description));
+    Write(log, Sentence("Memory address    : ", address));
     Write(log, "");
     Write(log, Repeat(196, 26) + "[ Start of Screen Capture ]" + Repeat(196, 26));
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));

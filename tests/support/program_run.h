@@ -18,10 +18,10 @@ struct Outcome {
 };
 
 struct Options {
-    std::string workingDirectory;
-    std::vector<std::string> arguments;
-    std::map<std::string, std::string> environment;  // added to (or replacing) the test's own
-    std::string binary;  // the program to run; empty for the shipped one
+    std::string workingDirectory{};
+    std::vector<std::string> arguments{};
+    std::map<std::string, std::string> environment{};  // added to (or replacing) the test's own
+    std::string binary{};  // the program to run; empty for the shipped one
     int timeoutSeconds = 60;
 };
 
