@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,11 +63,16 @@ Outcome Run(const Options& options) {
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const std::string& outTarget = options.outputPath.empty() ? outPath : options.outputPath;
+        int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.memoryLimitBytes > 0) {
+            rlimit limit{options.memoryLimitBytes, options.memoryLimitBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
             _exit(126);
         }
@@ -89,7 +95,7 @@ Outcome Run(const Options& options) {
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-    outcome.output = fixture::ReadFile(outPath);
+    outcome.output = options.outputPath.empty() ? fixture::ReadFile(outPath) : std::string();
     outcome.errors = fixture::ReadFile(errPath);
     outcome.rows = ScreenRows(outcome.output);
     return outcome;

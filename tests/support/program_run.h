@@ -2,6 +2,7 @@
 // showed.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct Options {
     std::map<std::string, std::string> environment{};  // added to (or replacing) the test's own
     std::string binary{};  // the program to run; empty for the shipped one
     int timeoutSeconds = 60;
+    // Where standard output goes instead of being collected (e.g. /dev/full), when set.
+    std::string outputPath{};
+    // A limit on the program's address space, in bytes; 0 for none.
+    size_t memoryLimitBytes = 0;
 };
 
 Outcome Run(const Options& options);
