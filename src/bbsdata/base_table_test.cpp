@@ -92,11 +92,9 @@ TEST_F(BaseTableTest, SelectsBoardsByKindLevelAndFlag) {
 
 TEST_F(BaseTableTest, SlotIStandsForRecordIMinusOne) {
     Configure({"USEECHO", "USELOCAL"});
+    const std::string c = "\x03";
     WriteBoards(fixture::BoardFile({
-        {"\x03"
-         "1Gen\x03"
-         "2eral",
-         2, '@', 0},
+        {c + "1Gen" + c + "2eral", 2, '@', 0},
         {"Hidden", 2, 'A', 0},
         {"General", 1, '@', 0},  // the same name once the colour codes are gone
         {kNotDefinedName, 2, '@', 0},
@@ -194,26 +192,15 @@ TEST_F(BaseTableTest, FailuresOfTheBoardFileEndTheRun) {
 }
 
 TEST(StripColourCodes, RemovesEachByte3AndTheCharacterAfterIt) {
+    const std::string c = "\x03";
     const std::pair<std::string, std::string> cases[] = {
         {"General", "General"},
-        {"\x03"
-         "4Gen\x03"
-         "1eral",
-         "General"},
-        {"\x03"
-         "1\x03"
-         "2",
-         ""},
-        {"AB\x03", "AB"},  // a byte 3 at the end goes alone
-        {"\x03\x03"
-         "AB",
-         "AB"},  // the second byte 3 is the first one's colour character
-        {"\x03\x03\x03"
-         "AB",
-         "B"},
-        {"A\x03\x03\x03\x03"
-         "B",
-         "AB"},
+        {c + "4Gen" + c + "1eral", "General"},
+        {c + "1" + c + "2", ""},  // codes only
+        {"AB" + c, "AB"},         // a byte 3 at the end goes alone
+        {c + c + "AB", "AB"},     // the second byte 3 is the first one's colour character
+        {c + c + c + "AB", "B"},  // ... and the third starts a code of its own
+        {"A" + c + c + c + c + "B", "AB"},
         {"", ""},
     };
     for (const auto& [text, stripped] : cases) {
