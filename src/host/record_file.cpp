@@ -24,13 +24,15 @@ int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize)
         close(file.fd);
         file.fd = -1;
     }
-    if (int injected = InjectedFault(FileOp::Open)) return OpenErrorCode(injected);
+    if (int injected = InjectedFault(FileOp::Open, hostPath)) return OpenErrorCode(injected);
     int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return OpenErrorCode(errno);
     struct stat info {};
     int code = 0;
-    if (fstat(fd, &info) != 0) {
-        code = OpenErrorCode(errno);
+    if (int injected = InjectedFault(FileOp::Size, fd)) {
+        code = ReadErrorCode(injected);
+    } else if (fstat(fd, &info) != 0) {
+        code = ReadErrorCode(errno);
     } else if (!S_ISREG(info.st_mode)) {
         code = 5;  // a directory, a device or a pipe holds no records
     }
@@ -45,7 +47,7 @@ int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize)
 
 int RecordCount(RecordFile& file, int32_t& count) {
     if (file.fd < 0) return 103;
-    if (int injected = InjectedFault(FileOp::Size)) return ReadErrorCode(injected);
+    if (int injected = InjectedFault(FileOp::Size, file.fd)) return ReadErrorCode(injected);
     struct stat info {};
     if (fstat(file.fd, &info) != 0) return ReadErrorCode(errno);
     off_t records = info.st_size / static_cast<off_t>(file.recordSize);
@@ -55,7 +57,7 @@ int RecordCount(RecordFile& file, int32_t& count) {
 
 int SeekRecord(RecordFile& file, int32_t record) {
     if (file.fd < 0) return 103;
-    if (int injected = InjectedFault(FileOp::Seek)) return ReadErrorCode(injected);
+    if (int injected = InjectedFault(FileOp::Seek, file.fd)) return ReadErrorCode(injected);
     if (record < 0) return 201;
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(file.recordSize);
     if (lseek(file.fd, offset, SEEK_SET) < 0) return ReadErrorCode(errno);
@@ -66,7 +68,7 @@ int ReadRecord(RecordFile& file, uint8_t* record) {
     if (file.fd < 0) return 103;
     size_t done = 0;
     while (done < file.recordSize) {
-        if (int injected = InjectedFault(FileOp::Read)) return ReadErrorCode(injected);
+        if (int injected = InjectedFault(FileOp::Read, file.fd)) return ReadErrorCode(injected);
         ssize_t n = read(file.fd, record + done, file.recordSize - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ReadErrorCode(errno);
@@ -78,7 +80,7 @@ int ReadRecord(RecordFile& file, uint8_t* record) {
 
 int CloseRecordFile(RecordFile& file) {
     if (file.fd < 0) return 103;
-    int injected = InjectedFault(FileOp::Close);
+    int injected = InjectedFault(FileOp::Close, file.fd);
     int closed = close(file.fd);
     file.fd = -1;
     if (injected != 0) return ReadErrorCode(injected);

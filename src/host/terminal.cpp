@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "host/fault_seam.h"
 
 namespace host {
 
@@ -195,6 +196,7 @@ void WriteErrorLine(std::string_view line) {
 }
 
 void SleepMilliseconds(int milliseconds) {
+    milliseconds = PauseMilliseconds(milliseconds);
     if (milliseconds <= 0) return;
     timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR && !BreakRequested()) {

@@ -21,9 +21,12 @@ namespace {
 constexpr size_t kDefaultBuffer = 128;
 constexpr uint8_t kEndOfFile = 26;
 
-// The errno of a failed call, or of a fault injected in its place; 0 when the call may go ahead.
-int Fault(FileOp op) {
-    return InjectedFault(op);
+// The errno of a fault injected in place of the call; 0 when the call may go ahead.
+int Fault(FileOp op, const std::string& path) {
+    return InjectedFault(op, path);
+}
+int Fault(FileOp op, int fd) {
+    return InjectedFault(op, fd);
 }
 
 void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
@@ -42,7 +45,7 @@ void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
 
 int Refill(TextFile& file) {
     if (file.position < file.end || file.physicalEnd) return 0;
-    if (int injected = Fault(FileOp::Read)) return ReadErrorCode(injected);
+    if (int injected = Fault(FileOp::Read, file.fd)) return ReadErrorCode(injected);
     ssize_t n;
     do {
         n = read(file.fd, file.buffer, file.capacity);
@@ -57,7 +60,7 @@ int Refill(TextFile& file) {
 int WriteOut(TextFile& file, FileOp op) {
     size_t done = 0;
     while (done < file.position) {
-        if (int injected = Fault(op)) return WriteErrorCode(injected);
+        if (int injected = Fault(op, file.fd)) return WriteErrorCode(injected);
         ssize_t n = write(file.fd, file.buffer + done, file.position - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return WriteErrorCode(errno);
@@ -74,7 +77,7 @@ int Resolve(const std::string& path, std::string& hostPath) {
 
 int OpenOutput(TextFile& file, const std::string& hostPath, int flags, uint8_t* buffer,
                size_t capacity) {
-    if (int injected = Fault(FileOp::Create)) return OpenErrorCode(injected);
+    if (int injected = Fault(FileOp::Create, hostPath)) return OpenErrorCode(injected);
     int fd = open(hostPath.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return OpenErrorCode(errno);
     file.fd = fd;
@@ -112,14 +115,16 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
                        size_t capacity) {
     std::string hostPath;
     if (int code = Resolve(path, hostPath)) return code;
-    if (int injected = Fault(FileOp::Open)) return OpenErrorCode(injected);
+    if (int injected = Fault(FileOp::Open, hostPath)) return OpenErrorCode(injected);
     // Non-blocking, so that a pipe with no writer cannot hold the run; cleared once it is open.
     int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return OpenErrorCode(errno);
     struct stat info {};
     int code = 0;
-    if (fstat(fd, &info) != 0) {
-        code = OpenErrorCode(errno);
+    if (int injected = Fault(FileOp::Size, fd)) {
+        code = ReadErrorCode(injected);
+    } else if (fstat(fd, &info) != 0) {
+        code = ReadErrorCode(errno);
     } else if (S_ISDIR(info.st_mode)) {
         code = 5;
     } else if (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode)) {
@@ -187,7 +192,10 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
     std::string hostPath;
     if (int code = Resolve(path, hostPath)) return code;
     struct stat info {};
+    if (int injected = Fault(FileOp::Size, hostPath)) return ReadErrorCode(injected);
     bool exists = stat(hostPath.c_str(), &info) == 0;
+    // Only an absent target may be taken for a new one; anything else would lose its mode.
+    if (!exists && errno != ENOENT) return ReadErrorCode(errno);
     if (exists && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) return 5;
         return OpenOutput(file, hostPath, O_TRUNC, buffer, capacity);
@@ -198,7 +206,7 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
         target = real;
         std::free(real);
     }
-    if (int injected = Fault(FileOp::Create)) return OpenErrorCode(injected);
+    if (int injected = Fault(FileOp::Create, target)) return OpenErrorCode(injected);
     std::string pattern = DirectoryOf(target) + "/." + NameOf(target) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -207,7 +215,14 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
         // mkostemp says ENOENT for a missing directory, not for a missing file.
         return errno == ENOENT ? 3 : OpenErrorCode(errno);
     }
-    fchmod(fd, exists ? (info.st_mode & 07777) : NewFileMode());
+    // The bulletin must stay readable to the BBS as the file it replaces was.
+    int code = Fault(FileOp::Create, fd);
+    if (code != 0 || fchmod(fd, exists ? (info.st_mode & 07777) : NewFileMode()) != 0) {
+        code = OpenErrorCode(code != 0 ? code : errno);
+        close(fd);
+        unlink(name.data());
+        return code;
+    }
     file.fd = fd;
     file.output = true;
     file.temporaryPath = name.data();
@@ -219,36 +234,31 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
 int OpenTextForAppend(TextFile& file, const std::string& path) {
     std::string hostPath;
     if (int code = Resolve(path, hostPath)) return code;
-    if (int injected = Fault(FileOp::Open)) return OpenErrorCode(injected);
+    if (int injected = Fault(FileOp::Open, hostPath)) return OpenErrorCode(injected);
     int fd = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return OpenErrorCode(errno);
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int code = S_ISDIR(info.st_mode) ? 5 : OpenErrorCode(errno);
+    auto fail = [fd](int code) {
         close(fd);
         return code;
-    }
+    };
+    struct stat info {};
+    if (int injected = Fault(FileOp::Size, fd)) return fail(ReadErrorCode(injected));
+    if (fstat(fd, &info) != 0) return fail(ReadErrorCode(errno));
+    if (!S_ISREG(info.st_mode)) return fail(5);
     off_t length = info.st_size;
     off_t tailStart = length > 128 ? length - 128 : 0;
     uint8_t tail[128];
+    if (int injected = Fault(FileOp::Read, fd)) return fail(ReadErrorCode(injected));
     ssize_t n = pread(fd, tail, static_cast<size_t>(length - tailStart), tailStart);
-    if (n < 0) {
-        close(fd);
-        return ReadErrorCode(errno);
-    }
+    if (n < 0) return fail(ReadErrorCode(errno));
     if (const void* mark = std::memchr(tail, kEndOfFile, static_cast<size_t>(n))) {
         length = tailStart + (static_cast<const uint8_t*>(mark) - tail);
-        if (ftruncate(fd, length) != 0) {
-            int code = WriteErrorCode(errno);
-            close(fd);
-            return code;
-        }
+        // Cutting the file sets its size.
+        if (int injected = Fault(FileOp::Size, fd)) return fail(WriteErrorCode(injected));
+        if (ftruncate(fd, length) != 0) return fail(WriteErrorCode(errno));
     }
-    if (lseek(fd, length, SEEK_SET) < 0) {
-        int code = ReadErrorCode(errno);
-        close(fd);
-        return code;
-    }
+    if (int injected = Fault(FileOp::Seek, fd)) return fail(ReadErrorCode(injected));
+    if (lseek(fd, length, SEEK_SET) < 0) return fail(ReadErrorCode(errno));
     file.fd = fd;
     file.output = true;
     UseBuffer(file, nullptr, 0);
@@ -283,10 +293,12 @@ int CloseText(TextFile& file) {
     if (file.fd < 0) return 103;
     int code = 0;
     if (file.output) code = WriteOut(file, FileOp::Flush);
-    if (code == 0 && !file.temporaryPath.empty() && fsync(file.fd) != 0) {
-        code = WriteErrorCode(errno);
+    if (code == 0 && !file.temporaryPath.empty()) {
+        int injected = Fault(FileOp::Flush, file.fd);
+        if (injected != 0 || fsync(file.fd) != 0)
+            code = WriteErrorCode(injected ? injected : errno);
     }
-    int injected = Fault(FileOp::Close);
+    int injected = Fault(FileOp::Close, file.fd);
     int closed = close(file.fd);
     file.fd = -1;
     if (code == 0 && (injected != 0 || closed != 0)) {
@@ -294,7 +306,7 @@ int CloseText(TextFile& file) {
                            : ReadErrorCode(injected ? injected : errno);
     }
     if (code == 0 && !file.temporaryPath.empty()) {
-        int renameFault = Fault(FileOp::Rename);
+        int renameFault = Fault(FileOp::Rename, file.targetPath);
         if (renameFault != 0 || rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
             code = RenameErrorCode(renameFault ? renameFault : errno);
         } else {

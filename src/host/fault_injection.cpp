@@ -1,0 +1,205 @@
+// Faults on demand, for the test build only (POSTPEAK_FAULT_INJECTION). Steered by the environment:
+//
+//   POSTPEAK_FAULT=write:3:ENOSPC     the 3rd write fails with ENOSPC; several faults may be given,
+//                                     separated by commas; the errno by name or number, EIO when
+//                                     left out ("read:1")
+//   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
+//                                     test learns every file operation a run makes
+//   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
+//
+// Ordinals count the calls of each operation from 1, in the order of the run.
+#ifndef POSTPEAK_FAULT_INJECTION
+#error "fault_injection.cpp belongs to the fault-injection build only"
+#endif
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/fault_seam.h"
+
+namespace host {
+
+namespace {
+
+// In the order of FileOp, so that an operation's number picks its entry.
+struct OpName {
+    FileOp op;
+    const char* name;
+};
+constexpr OpName kOps[] = {
+    {FileOp::Open, "open"},   {FileOp::Create, "create"}, {FileOp::Read, "read"},
+    {FileOp::Size, "size"},   {FileOp::Seek, "seek"},     {FileOp::Write, "write"},
+    {FileOp::Flush, "flush"}, {FileOp::Close, "close"},   {FileOp::Rename, "rename"},
+};
+constexpr size_t kOpCount = sizeof(kOps) / sizeof(kOps[0]);
+
+struct ErrnoName {
+    int value;
+    const char* name;
+};
+constexpr ErrnoName kErrnos[] = {
+    {EPERM, "EPERM"},     {ENOENT, "ENOENT"},   {EINTR, "EINTR"},   {EIO, "EIO"},
+    {ENXIO, "ENXIO"},     {EBADF, "EBADF"},     {EAGAIN, "EAGAIN"}, {ENOMEM, "ENOMEM"},
+    {EACCES, "EACCES"},   {EBUSY, "EBUSY"},     {EEXIST, "EEXIST"}, {EXDEV, "EXDEV"},
+    {ENOTDIR, "ENOTDIR"}, {EISDIR, "EISDIR"},   {EINVAL, "EINVAL"}, {ENFILE, "ENFILE"},
+    {EMFILE, "EMFILE"},   {ETXTBSY, "ETXTBSY"}, {EFBIG, "EFBIG"},   {ENOSPC, "ENOSPC"},
+    {ESPIPE, "ESPIPE"},   {EROFS, "EROFS"},     {EPIPE, "EPIPE"},   {ENAMETOOLONG, "ENAMETOOLONG"},
+    {ELOOP, "ELOOP"},     {EDQUOT, "EDQUOT"},
+};
+
+struct Fault {
+    FileOp op;
+    long ordinal;
+    int error;
+};
+
+struct Plan {
+    std::vector<Fault> faults;
+    std::string logPath;
+    long counts[kOpCount] = {};
+    int pauseMilliseconds = -1;  // -1: pauses as asked
+};
+
+[[noreturn]] void Misuse(const std::string& what) {
+    std::string line = "PostPeak fault injection: " + what + "\n";
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    _exit(125);
+}
+
+bool ParseNumber(std::string_view text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+int ParseErrno(std::string_view text) {
+    long number = 0;
+    if (ParseNumber(text, number) && number > 0) return static_cast<int>(number);
+    for (const ErrnoName& entry : kErrnos) {
+        if (text == entry.name) return entry.value;
+    }
+    Misuse("unknown errno \"" + std::string(text) + "\"");
+}
+
+Fault ParseFault(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t colon = text.find(':', start);
+        parts.push_back(text.substr(start, colon - start));
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) {
+        Misuse("a fault is op:ordinal[:errno], not \"" + std::string(text) + "\"");
+    }
+    Fault fault{FileOp::Open, 0, EIO};
+    bool known = false;
+    for (const OpName& entry : kOps) {
+        if (parts[0] == entry.name) {
+            fault.op = entry.op;
+            known = true;
+        }
+    }
+    if (!known) Misuse("unknown operation \"" + std::string(parts[0]) + "\"");
+    if (!ParseNumber(parts[1], fault.ordinal) || fault.ordinal < 1) {
+        Misuse("bad ordinal \"" + std::string(parts[1]) + "\"");
+    }
+    if (parts.size() == 3) fault.error = ParseErrno(parts[2]);
+    return fault;
+}
+
+Plan ReadPlan() {
+    Plan plan;
+    if (const char* spec = std::getenv("POSTPEAK_FAULT"); spec != nullptr && spec[0] != '\0') {
+        std::string_view text(spec);
+        size_t start = 0;
+        for (;;) {
+            size_t comma = text.find(',', start);
+            plan.faults.push_back(ParseFault(text.substr(start, comma - start)));
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    }
+    if (const char* log = std::getenv("POSTPEAK_FAULT_LOG")) plan.logPath = log;
+    if (const char* pause = std::getenv("POSTPEAK_PAUSE_MS");
+        pause != nullptr && pause[0] != '\0') {
+        long value = 0;
+        if (!ParseNumber(pause, value)) Misuse("bad POSTPEAK_PAUSE_MS");
+        plan.pauseMilliseconds = static_cast<int>(value);
+    }
+    return plan;
+}
+
+Plan& ThePlan() {
+    static Plan plan = ReadPlan();
+    return plan;
+}
+
+std::string PathOfDescriptor(int fd) {
+    char target[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n < 0) return "fd:" + std::to_string(fd);
+    return std::string(target, static_cast<size_t>(n));
+}
+
+// Opened anew for every line, so that no descriptor of ours is held across the run and none of the
+// program's own files can land on it.
+void Record(const Plan& plan, size_t op, long ordinal, const std::string& subject) {
+    std::string line = kOps[op].name;
+    line += ' ';
+    line += std::to_string(ordinal);
+    line += ' ';
+    line += subject;
+    line += '\n';
+    int fd = open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) Misuse("cannot open POSTPEAK_FAULT_LOG " + plan.logPath);
+    ssize_t written = write(fd, line.data(), line.size());
+    close(fd);
+    if (written != static_cast<ssize_t>(line.size())) Misuse("cannot write POSTPEAK_FAULT_LOG");
+}
+
+template <typename Subject>
+int Consult(FileOp op, Subject describe) {
+    int savedErrno = errno;
+    Plan& plan = ThePlan();
+    size_t index = static_cast<size_t>(op);
+    long ordinal = ++plan.counts[index];
+    if (!plan.logPath.empty()) Record(plan, index, ordinal, describe());
+    int error = 0;
+    for (const Fault& fault : plan.faults) {
+        if (fault.op == op && fault.ordinal == ordinal) error = fault.error;
+    }
+    errno = savedErrno;
+    return error;
+}
+
+}  // namespace
+
+int InjectedFault(FileOp op, const std::string& path) {
+    return Consult(op, [&] { return path; });
+}
+
+int InjectedFault(FileOp op, int fd) {
+    return Consult(op, [fd] { return PathOfDescriptor(fd); });
+}
+
+int PauseMilliseconds(int requested) {
+    int pause = ThePlan().pauseMilliseconds;
+    return pause < 0 ? requested : pause;
+}
+
+}  // namespace host
