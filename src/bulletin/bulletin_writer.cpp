@@ -40,10 +40,25 @@ bool Listed(const BaseSlot& slot) {
 
 std::string RankLine(int rank, const BaseSlot& slot) {
     const RunSettings& s = config::Settings;
-    std::string number = (rank < 10 ? "0" : "") + IntToText(rank);
-    return kColour + s.RANKBRACKETCOLOR + "(" + kColour + s.RANKCOLOR + number + kColour +
-           s.RANKBRACKETCOLOR + ") " + kColumn + "8 " + slot.name + kColumn + "50" + kColour +
-           s.POSTNUMBERCOLOR + IntToText(slot.postCount);
+    std::string line = kColour;
+    line += s.RANKBRACKETCOLOR;
+    line += '(';
+    line += kColour;
+    line += s.RANKCOLOR;
+    if (rank < 10) line += '0';
+    line += IntToText(rank);
+    line += kColour;
+    line += s.RANKBRACKETCOLOR;
+    line += ") ";
+    line += kColumn;
+    line += "8 ";
+    line += slot.name;
+    line += kColumn;
+    line += "50";
+    line += kColour;
+    line += s.POSTNUMBERCOLOR;
+    line += IntToText(slot.postCount);
+    return line;
 }
 
 }  // namespace
