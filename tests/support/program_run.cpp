@@ -59,6 +59,8 @@ Outcome Run(const Options& options) {
     for (std::string& text : argText) argv.push_back(text.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (options.brokenPipeOutput && pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -69,6 +71,12 @@ Outcome Run(const Options& options) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (options.closedOutput) close(1);
+        if (options.brokenPipeOutput) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
         if (options.memoryLimitBytes > 0) {
             rlimit limit{options.memoryLimitBytes, options.memoryLimitBytes};
             setrlimit(RLIMIT_AS, &limit);
@@ -80,6 +88,10 @@ Outcome Run(const Options& options) {
         _exit(127);
     }
 
+    if (options.brokenPipeOutput) {  // no reader is left once the child holds the writing end
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
     Outcome outcome;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
@@ -95,7 +107,9 @@ Outcome Run(const Options& options) {
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-    outcome.output = options.outputPath.empty() ? fixture::ReadFile(outPath) : std::string();
+    bool collected =
+        options.outputPath.empty() && !options.closedOutput && !options.brokenPipeOutput;
+    outcome.output = collected ? fixture::ReadFile(outPath) : std::string();
     outcome.errors = fixture::ReadFile(errPath);
     outcome.rows = ScreenRows(outcome.output);
     return outcome;

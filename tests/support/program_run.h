@@ -28,6 +28,9 @@ struct Options {
     std::string outputPath{};
     // A limit on the program's address space, in bytes; 0 for none.
     size_t memoryLimitBytes = 0;
+    // Standard output closed, or a pipe whose reading end is gone, instead of being collected.
+    bool closedOutput = false;
+    bool brokenPipeOutput = false;
 };
 
 Outcome Run(const Options& options);

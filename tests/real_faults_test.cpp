@@ -1,0 +1,418 @@
+// Failures made by the host itself, on the shipped program: read-only directories, unreadable
+// files, a full device, files that are directories or pipes, and standard output that cannot be
+// written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCopyrightEnd = "Copyright (C) 1994 The PostPeak developers\r\n";
+const std::string kPreviousBulletin = "An earlier bulletin\r\n";
+constexpr int kNobody = 65534;
+
+// A small BBS: one node with three boards and two days of logs, a previous bulletin in its own
+// directory and a working directory for RUNERROR.LOG. Every directory is open to all, so that
+// an unprivileged user can run on it.
+class SmallBbs {
+  public:
+    SmallBbs() {
+        fixture::WriteFile(Bbs("NODE1/STATUS.DAT"), fixture::StatusRecord("", "C:\\NODE1\\"));
+        fixture::WriteFile(Bbs("NODE1/MBOARDS.DAT"),
+                           fixture::BoardFile({{"General", 2}, {"Sysop news", 1}, {"Trade", 2}}));
+        fixture::WriteFile(Bbs("NODE1/SYSOP.LOG"), fixture::DosLines({fixture::PostLine("General"),
+                                                                      fixture::PostLine("Trade")}));
+        fixture::WriteFile(
+            Bbs("NODE1/SYSOP1.LOG"),
+            fixture::DosLines({"12:00 Caller logged on", fixture::PostLine("Sysop news"),
+                               fixture::PostLine("General")}));
+        fixture::WriteFile(
+            Bbs("POSTPEAK.CFG"),
+            fixture::DosLines({"NODE1BBSDIR C:\\NODE1", "OUTPUTFILE D:\\BULLETIN.TXT", "USELOCAL",
+                               "USEECHO", "TOPSL 255", "LASTLOG 2"}));
+        fixture::WriteFile(BulletinPath(), kPreviousBulletin);
+        fixture::MakeDirectories(dir_ / "work");
+        for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+            if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
+        }
+        fs::permissions(dir_.path(), static_cast<fs::perms>(0755));
+    }
+
+    std::string Bbs(const std::string& relative) const { return dir_ / ("bbs/" + relative); }
+    std::string Out(const std::string& relative) const { return dir_ / ("out/" + relative); }
+    std::string BulletinPath() const { return Out("BULLETIN.TXT"); }
+    std::string Work(const std::string& relative) const { return dir_ / ("work/" + relative); }
+    std::string ErrorLogPath() const { return Work("RUNERROR.LOG"); }
+
+    std::string Bulletin() const { return fixture::ReadFile(BulletinPath()); }
+    std::string ErrorLog() const {
+        return fixture::FileExists(ErrorLogPath()) ? fixture::ReadFile(ErrorLogPath()) : "";
+    }
+    std::vector<std::string> OutputNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    program_run::Options Options() const {
+        program_run::Options options;
+        options.workingDirectory = dir_ / "work";
+        options.arguments = {Bbs("POSTPEAK.CFG")};
+        options.timeoutSeconds = 30;
+        options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
+                               {"POSTPEAK_DRIVE_D", dir_ / "out"}};
+        return options;
+    }
+
+  private:
+    fixture::TempDir dir_;
+};
+
+std::string LastEntryCode(const std::string& log) {
+    size_t at = log.rfind("Runtime error     : ");
+    if (at == std::string::npos) return "(none)";
+    return log.substr(at + 20, log.find('.', at) - at - 20);
+}
+
+bool HasEntryFor(const std::string& log, int code, const std::string& description) {
+    return LastEntryCode(log) == std::to_string(code) &&
+           log.find("Error description : " + description + ".") != std::string::npos;
+}
+
+void Chmod(const std::string& path, mode_t mode) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// ---- Running as a user without privileges ----------------------------------------------------
+
+// Root may write anywhere, so permission faults need another user: as root the program is run
+// through setpriv as nobody; as anyone else, directly.
+class Unprivileged {
+  public:
+    static bool Available(std::string& reason) {
+        if (geteuid() != 0) return true;
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            reason = "running as root and /usr/bin/setpriv is missing";
+            return false;
+        }
+        program_run::Options probe;
+        probe.binary = "/usr/bin/setpriv";
+        probe.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/bin/true"};
+        if (program_run::Run(probe).exitCode != 0) {
+            reason = "running as root and setpriv cannot become uid 65534";
+            return false;
+        }
+        return true;
+    }
+
+    static program_run::Outcome Run(program_run::Options options) {
+        if (geteuid() == 0) {
+            std::vector<std::string> arguments = {"--reuid=" + std::to_string(kNobody),
+                                                  "--regid=" + std::to_string(kNobody),
+                                                  "--clear-groups", "--", POSTPEAK_BINARY};
+            arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+            options.arguments = arguments;
+            options.binary = "/usr/bin/setpriv";
+        }
+        return program_run::Run(options);
+    }
+};
+
+class PermissionFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        if (!Unprivileged::Available(reason)) {
+            std::printf("[ skipped ] permission faults: %s\n", reason.c_str());
+            GTEST_SKIP() << reason;
+        }
+    }
+    SmallBbs bbs;
+};
+
+TEST_F(PermissionFaults, ReadOnlyOutputDirectoryKeepsThePreviousBulletin) {
+    Chmod(bbs.Out(""), 0555);
+    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
+    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+    EXPECT_EQ(bbs.OutputNames(), std::vector<std::string>{"BULLETIN.TXT"});
+    EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
+}
+
+// The run fails for want of MBOARDS.DAT (2); what becomes of the report depends on whether
+// RUNERROR.LOG can be written.
+struct ErrorLogCase {
+    const char* name;
+    mode_t workMode;
+    bool existingLog;
+    mode_t logMode;
+    int exitCode;
+    bool entryWritten;
+};
+
+void PrintTo(const ErrorLogCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ErrorLogCase kErrorLogCases[] = {
+    // No log and no right to make one: the screen alone tells of the error.
+    {"ReadOnlyDirectoryNoLog", 0555, false, 0, 5, false},
+    // An existing log that may be written is appended to even in a read-only directory.
+    {"ReadOnlyDirectoryWritableLog", 0555, true, 0666, 2, true},
+    {"ReadOnlyLog", 0777, true, 0444, 5, false},
+};
+
+class ErrorLogPermissions : public PermissionFaults,
+                            public ::testing::WithParamInterface<ErrorLogCase> {};
+
+TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
+    const ErrorLogCase& c = GetParam();
+    fs::remove(bbs.Bbs("NODE1/MBOARDS.DAT"));
+    std::string earlier = fixture::DosLines({"Runtime Error Log", "(earlier entries)"});
+    if (c.existingLog) {
+        fixture::WriteFile(bbs.ErrorLogPath(), earlier);
+        Chmod(bbs.ErrorLogPath(), c.logMode);
+    }
+    Chmod(bbs.Work(""), c.workMode);
+
+    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
+    EXPECT_NE(outcome.output.find("[> Runtime error     : 2."), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.errors.find("run-time error 2: File not found."), std::string::npos)
+        << outcome.errors;
+    std::string log = bbs.ErrorLog();
+    if (c.entryWritten) {
+        EXPECT_EQ(log.rfind(earlier, 0), 0u);
+        EXPECT_TRUE(HasEntryFor(log, 2, "File not found")) << log;
+    } else {
+        EXPECT_EQ(log, c.existingLog ? earlier : "");
+        EXPECT_NE(outcome.errors.find("Its report failed with run-time error 5"), std::string::npos)
+            << outcome.errors;
+    }
+    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorLogPermissions, ::testing::ValuesIn(kErrorLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files the user may not read: a day's log is only missing; the files the run needs end it.
+struct UnreadableCase {
+    const char* name;
+    const char* path;  // below the BBS directory
+    mode_t mode;
+    int exitCode;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnreadableCase kUnreadableCases[] = {
+    {"SysopLog", "NODE1/SYSOP1.LOG", 0000, 0},   {"Configuration", "POSTPEAK.CFG", 0000, 5},
+    {"StatusFile", "NODE1/STATUS.DAT", 0000, 5}, {"BoardFile", "NODE1/MBOARDS.DAT", 0000, 5},
+    {"NodeDirectory", "NODE1", 0000, 5},  // not even to be entered
+};
+
+class Unreadable : public PermissionFaults, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(Unreadable, EndsWithTheCodeOfItsUse) {
+    const UnreadableCase& c = GetParam();
+    Chmod(bbs.Bbs(c.path), c.mode);
+    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
+    if (c.exitCode == 0) {
+        // Only SYSOP.LOG was read: General and Trade once each, nothing for Sysop news.
+        std::string bulletin = bbs.Bulletin();
+        EXPECT_TRUE(bulletin.ends_with(kCopyrightEnd));
+        EXPECT_EQ(bulletin.find("Sysop news"), std::string::npos) << bulletin;
+        EXPECT_EQ(bbs.ErrorLog(), "");
+    } else {
+        EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+        EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
+    }
+    EXPECT_EQ(bbs.OutputNames(), std::vector<std::string>{"BULLETIN.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Unreadable, ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Faults any user meets ---------------------------------------------------------------------
+
+TEST(DeviceFaults, FullDeviceAsOutputFile) {
+    SmallBbs bbs;
+    fixture::WriteFile(bbs.Bbs("POSTPEAK.CFG"),
+                       fixture::DosLines({"NODE1BBSDIR C:\\NODE1", "OUTPUTFILE /dev/full",
+                                          "USEECHO", "LASTLOG 2"}));
+    program_run::Outcome outcome = program_run::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 101) << outcome.errors;
+    EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 101, "Disk write error")) << bbs.ErrorLog();
+    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+}
+
+// A directory where the run needs a file.
+struct DirectoryCase {
+    const char* name;
+    std::function<std::string(const SmallBbs&)> path;
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const DirectoryCase kDirectoryCases[] = {
+    {"Configuration", [](const SmallBbs& b) { return b.Bbs("POSTPEAK.CFG"); }},
+    {"StatusFile", [](const SmallBbs& b) { return b.Bbs("NODE1/STATUS.DAT"); }},
+    {"BoardFile", [](const SmallBbs& b) { return b.Bbs("NODE1/MBOARDS.DAT"); }},
+    {"OutputFile", [](const SmallBbs& b) { return b.BulletinPath(); }},
+};
+
+class DirectoryInstead : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(DirectoryInstead, IsAccessDenied) {
+    SmallBbs bbs;
+    std::string path = GetParam().path(bbs);
+    fs::remove(path);
+    fixture::MakeDirectories(path);
+    program_run::Outcome outcome = program_run::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
+    EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectoryInstead, ::testing::ValuesIn(kDirectoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceFaults, DirectoryAsErrorLogEndsTheReport) {
+    SmallBbs bbs;
+    fs::remove(bbs.Bbs("NODE1/MBOARDS.DAT"));
+    fixture::MakeDirectories(bbs.ErrorLogPath());
+    program_run::Outcome outcome = program_run::Run(bbs.Options());
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
+    EXPECT_NE(outcome.output.find("[> Runtime error     : 2."), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(bbs.ErrorLogPath()));
+}
+
+// A sysop log that is no regular file counts as missing, and the run never waits on it.
+struct OddLogCase {
+    const char* name;
+    std::function<void(const std::string&)> make;
+};
+
+void PrintTo(const OddLogCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OddLogCase kOddLogCases[] = {
+    {"FifoWithoutWriter", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"Directory", [](const std::string& p) { fixture::MakeDirectories(p); }},
+    {"EndlessDevice", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+    {"DanglingLink", [](const std::string& p) { fs::create_symlink("nowhere/SYSOP1.LOG", p); }},
+};
+
+class OddLog : public ::testing::TestWithParam<OddLogCase> {};
+
+TEST_P(OddLog, CountsAsMissing) {
+    SmallBbs bbs;
+    std::string log = bbs.Bbs("NODE1/SYSOP1.LOG");
+    fs::remove(log);
+    program_run::Outcome missing = program_run::Run(bbs.Options());
+    ASSERT_EQ(missing.exitCode, 0) << missing.errors;
+    std::string expected = bbs.Bulletin();
+
+    GetParam().make(log);
+    program_run::Options options = bbs.Options();
+    options.timeoutSeconds = 20;
+    program_run::Outcome outcome = program_run::Run(options);
+    EXPECT_EQ(outcome.signal, 0) << "the run had to be killed: it waited on the log";
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(bbs.Bulletin(), expected);
+    EXPECT_EQ(bbs.ErrorLog(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddLog, ::testing::ValuesIn(kOddLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard output that cannot take the screen: the bulletin work is done, and the run still ends
+// badly, with 101 rather than 0 and never by a signal. A run that failed keeps its own code.
+struct ScreenCase {
+    const char* name;
+    std::function<void(program_run::Options&)> redirect;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ScreenCase kScreenCases[] = {
+    {"Closed", [](program_run::Options& o) { o.closedOutput = true; }},
+    {"FullDevice", [](program_run::Options& o) { o.outputPath = "/dev/full"; }},
+    {"BrokenPipe", [](program_run::Options& o) { o.brokenPipeOutput = true; }},
+};
+
+class UnwritableScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(UnwritableScreen, RunEndsWithWriteError) {
+    SmallBbs bbs;
+    program_run::Options options = bbs.Options();
+    GetParam().redirect(options);
+    program_run::Outcome outcome = program_run::Run(options);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 101);
+    EXPECT_NE(outcome.errors.find("run-time error 101: Disk write error."), std::string::npos)
+        << outcome.errors;
+    std::string bulletin = bbs.Bulletin();
+    EXPECT_TRUE(bulletin.ends_with(kCopyrightEnd)) << bulletin;
+    EXPECT_NE(bulletin.find("General"), std::string::npos);
+    EXPECT_EQ(bbs.OutputNames(), std::vector<std::string>{"BULLETIN.TXT"});
+    // Its report would begin on the screen that cannot be written, so it stops before the log.
+    EXPECT_EQ(bbs.ErrorLog(), "");
+}
+
+TEST_P(UnwritableScreen, UsageScreenEndsWithWriteError) {
+    SmallBbs bbs;
+    program_run::Options options = bbs.Options();
+    options.arguments.clear();
+    GetParam().redirect(options);
+    program_run::Outcome outcome = program_run::Run(options);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 101);
+}
+
+TEST_P(UnwritableScreen, FailedRunKeepsItsCode) {
+    SmallBbs bbs;
+    fs::remove(bbs.Bbs("NODE1/MBOARDS.DAT"));
+    program_run::Options options = bbs.Options();
+    GetParam().redirect(options);
+    program_run::Outcome outcome = program_run::Run(options);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 2, "File not found")) << bbs.ErrorLog();
+    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableScreen, ::testing::ValuesIn(kScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
