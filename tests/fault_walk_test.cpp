@@ -144,7 +144,7 @@ std::vector<Operation> ReadOperations(const std::string& logPath) {
     return operations;
 }
 
-std::string Spec(const Operation& operation, const std::string& error) {
+std::string FaultSetting(const Operation& operation, const std::string& error) {
     return operation.op + ":" + std::to_string(operation.ordinal) + ":" + error;
 }
 
@@ -483,7 +483,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
                 expect.runFails = true;
                 expect.reportedCode = expect.exitCode = code;
             }
-            runOne(Spec(operation, injection.error), operation, expect, KindName(kind));
+            runOne(FaultSetting(operation, injection.error), operation, expect, KindName(kind));
         }
         if (!matched) ADD_FAILURE() << "no injection for operation " << operation.op;
     }
@@ -504,10 +504,10 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
         ASSERT_NE(firstInjection, nullptr);
         int firstCode =
             IsOutput(KindOf(first.path)) ? firstInjection->outputCode : firstInjection->inputCode;
-        std::string firstSpec = Spec(first, firstError);
+        std::string firstFault = FaultSetting(first, firstError);
         bbs.Reset();
-        program_run::Outcome failed = bbs.Run(firstSpec, true);
-        ASSERT_EQ(failed.exitCode, firstCode) << firstSpec;
+        program_run::Outcome failed = bbs.Run(firstFault, true);
+        ASSERT_EQ(failed.exitCode, firstCode) << firstFault;
         std::vector<Operation> reportOperations;
         for (const Operation& operation : ReadOperations(bbs.OperationLog())) {
             if (KindOf(operation.path) == Kind::ErrorLog) reportOperations.push_back(operation);
@@ -522,7 +522,8 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
                 expect.meaning = MeaningOf(Kind::ErrorLog, operation.op);
                 expect.exitCode =
                     expect.meaning == Meaning::ReportBroken ? injection.outputCode : firstCode;
-                runOne(firstSpec + "," + Spec(operation, injection.error), operation, expect,
+                runOne(firstFault + "," + FaultSetting(operation, injection.error), operation,
+                       expect,
                        std::string("RUNERROR.LOG after ") + first.op + " " +
                            std::to_string(first.ordinal));
             }

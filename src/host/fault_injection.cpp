@@ -123,8 +123,9 @@ Fault ParseFault(std::string_view text) {
 
 Plan ReadPlan() {
     Plan plan;
-    if (const char* spec = std::getenv("POSTPEAK_FAULT"); spec != nullptr && spec[0] != '\0') {
-        std::string_view text(spec);
+    if (const char* setting = std::getenv("POSTPEAK_FAULT");
+        setting != nullptr && setting[0] != '\0') {
+        std::string_view text(setting);
         size_t start = 0;
         for (;;) {
             size_t comma = text.find(',', start);
