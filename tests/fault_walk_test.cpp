@@ -82,7 +82,7 @@ const Injection kInjections[] = {
 enum class Meaning {
     EndsRun,       // the run ends with this failure's code, reported in RUNERROR.LOG
     LogMissing,    // a sysop log that cannot be opened is a day without posts: the run succeeds
-    NewErrorLog,   // RUNERROR.LOG cannot be appended to: it is made anew, the entry is complete
+    NewErrorLog,   // RUNERROR.LOG is not there: it is made anew, the entry is complete
     ReportBroken,  // the report itself fails: the process ends with this code, the entry partial
 };
 
@@ -92,12 +92,12 @@ struct Exception {
     Meaning meaning;
 };
 
-// Opening a log includes the test that it is a regular file. Appending to RUNERROR.LOG first
-// measures it, reads its tail and seeks to its end (cutting an end-of-file mark is a size change).
+// Opening a log includes the test that it is a regular file. Every failure on RUNERROR.LOG breaks
+// the report (an existing log that cannot be continued keeps its entries), but for the open that
+// finds no log: the log is then made anew (see ErrorLogOpenMeaning).
 const Exception kExceptions[] = {
-    {Kind::Log, "open", Meaning::LogMissing},       {Kind::Log, "size", Meaning::LogMissing},
-    {Kind::ErrorLog, "open", Meaning::NewErrorLog}, {Kind::ErrorLog, "size", Meaning::NewErrorLog},
-    {Kind::ErrorLog, "read", Meaning::NewErrorLog}, {Kind::ErrorLog, "seek", Meaning::NewErrorLog},
+    {Kind::Log, "open", Meaning::LogMissing},
+    {Kind::Log, "size", Meaning::LogMissing},
 };
 
 Meaning MeaningOf(Kind kind, const std::string& op) {
@@ -105,6 +105,21 @@ Meaning MeaningOf(Kind kind, const std::string& op) {
         if (e.kind == kind && op == e.op) return e.meaning;
     }
     return kind == Kind::ErrorLog ? Meaning::ReportBroken : Meaning::EndsRun;
+}
+
+// Opening RUNERROR.LOG for appending: "not found" makes a new log, unless one is there, which a
+// new log never replaces (its creation then fails with code 5).
+struct ErrorLogOpen {
+    Meaning meaning;
+    int exitCode;
+};
+
+ErrorLogOpen ErrorLogOpenMeaning(bool logPresent, const Injection& injection) {
+    if (std::string(injection.error) != "ENOENT") {
+        return {Meaning::ReportBroken, injection.outputCode};
+    }
+    return logPresent ? ErrorLogOpen{Meaning::ReportBroken, 5}
+                      : ErrorLogOpen{Meaning::NewErrorLog, 0};
 }
 
 std::string Description(int code) {
@@ -513,6 +528,10 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
             if (KindOf(operation.path) == Kind::ErrorLog) reportOperations.push_back(operation);
         }
         ASSERT_FALSE(reportOperations.empty());
+        long firstSize = 0;
+        for (const Operation& operation : reportOperations) {
+            if (operation.op == "size" && firstSize == 0) firstSize = operation.ordinal;
+        }
         for (const Operation& operation : reportOperations) {
             for (const Injection& injection : kInjections) {
                 if (operation.op != injection.op) continue;
@@ -520,8 +539,17 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
                 expect.runFails = true;
                 expect.reportedCode = firstCode;
                 expect.meaning = MeaningOf(Kind::ErrorLog, operation.op);
-                expect.exitCode =
-                    expect.meaning == Meaning::ReportBroken ? injection.outputCode : firstCode;
+                expect.exitCode = injection.outputCode;
+                // Cutting the end-of-file mark off the log is its second size change, a write.
+                if (operation.op == "size" && operation.ordinal != firstSize) {
+                    expect.exitCode = 101;
+                }
+                if (operation.op == "open") {
+                    ErrorLogOpen open = ErrorLogOpenMeaning(GetParam(), injection);
+                    expect.meaning = open.meaning;
+                    expect.exitCode =
+                        open.meaning == Meaning::ReportBroken ? open.exitCode : firstCode;
+                }
                 runOne(firstFault + "," + FaultSetting(operation, injection.error), operation,
                        expect,
                        std::string("RUNERROR.LOG after ") + first.op + " " +

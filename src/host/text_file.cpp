@@ -182,10 +182,11 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
     return 0;
 }
 
-int CreateText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
+int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
     if (int code = Resolve(path, hostPath)) return code;
-    return OpenOutput(file, hostPath, O_CREAT | O_TRUNC, buffer, capacity);
+    int code = OpenOutput(file, hostPath, O_CREAT | O_EXCL, buffer, capacity);
+    return code == 0 || errno != EEXIST ? code : 5;
 }
 
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {

@@ -49,11 +49,12 @@ int TextAtEnd(TextFile& file, bool& atEnd);
 // The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 
-// Writing. CreateText makes or truncates the file in place. CreateTextReplacing writes to a new
-// temporary file beside the target and puts it in place of the target only when CloseText
-// succeeds; a target that exists but is no regular file is written in place.
-int CreateText(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
-               size_t capacity = 0);
+// Writing. CreateNewText makes a file that does not exist yet and fails (5) on one that does, so
+// that nothing is ever lost to it. CreateTextReplacing writes to a new temporary file beside the
+// target and puts it in place of the target only when CloseText succeeds; a target that exists
+// but is no regular file is written in place.
+int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
+                  size_t capacity = 0);
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
                         size_t capacity = 0);
 // Opens an existing file for appending; a byte 26 among its last 128 bytes is cut off first, at

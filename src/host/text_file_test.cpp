@@ -157,15 +157,18 @@ TEST(TextFileAppending, ReplacesTheEndOfFileMark) {
     EXPECT_EQ(host::OpenTextForAppend(file, dir / "missing.txt"), 2);
 }
 
-TEST(TextFileWriting, CreateTextTruncatesInPlace) {
+TEST(TextFileWriting, CreateNewTextWritesANewFileAndNeverAnExistingOne) {
     fixture::TempDir dir;
-    fixture::WriteFile(dir / "out.txt", "old contents that are longer");
     uint8_t buffer[3];  // smaller than what is written, so that writes go out on the way
     host::TextFile file;
-    ASSERT_EQ(host::CreateText(file, dir / "out.txt", buffer, sizeof buffer), 0);
+    ASSERT_EQ(host::CreateNewText(file, dir / "out.txt", buffer, sizeof buffer), 0);
     ASSERT_EQ(host::WriteTextLine(file, "line one"), 0);
     ASSERT_EQ(host::WriteTextBytes(file, "raw"), 0);
     ASSERT_EQ(host::CloseText(file), 0);
+    EXPECT_EQ(fixture::ReadFile(dir / "out.txt"), "line one\r\nraw");
+
+    host::TextFile again;
+    EXPECT_EQ(host::CreateNewText(again, dir / "out.txt"), 5);
     EXPECT_EQ(fixture::ReadFile(dir / "out.txt"), "line one\r\nraw");
 }
 

@@ -125,9 +125,14 @@ void Report(const RunError& error) {
     ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
 
     host::TextFile log;
-    if (host::OpenTextForAppend(log, "RUNERROR.LOG") != 0) {
-        CheckOutcome(host::CreateText(log, "RUNERROR.LOG"));
+    // Only a log that is not there yet is made anew: one that exists but cannot be continued
+    // keeps its earlier entries, and the failure ends the report.
+    int opened = host::OpenTextForAppend(log, "RUNERROR.LOG");
+    if (opened == 2) {
+        CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
         WriteHeader(log);
+    } else {
+        CheckOutcome(opened);
     }
     Write(log, "");
     Write(log, Repeat(196, 79));
