@@ -185,8 +185,7 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
 int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
     if (int code = Resolve(path, hostPath)) return code;
-    int code = OpenOutput(file, hostPath, O_CREAT | O_EXCL, buffer, capacity);
-    return code == 0 || errno != EEXIST ? code : 5;
+    return OpenOutput(file, hostPath, O_CREAT | O_EXCL, buffer, capacity);  // EEXIST gives 5
 }
 
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
