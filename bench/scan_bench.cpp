@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kLogSize = 8 << 20;
+constexpr size_t kLogSize = 400 << 10;
 
 void FillSlots(const synthetic::BoardSet& boards) {
     for (int i = 1; i <= kBaseSlots; ++i) {

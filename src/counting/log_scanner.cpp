@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -39,51 +42,176 @@ const uint8_t* Find(const uint8_t* from, const uint8_t* to, uint8_t byte) {
     return static_cast<const uint8_t*>(std::memchr(from, byte, static_cast<size_t>(to - from)));
 }
 
-const uint8_t* FindLast(const uint8_t* from, const uint8_t* to, uint8_t byte) {
-    return static_cast<const uint8_t*>(memrchr(from, byte, static_cast<size_t>(to - from)));
+uint32_t Load32(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
+uint64_t Load64(const void* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// "   Message " in two loads that overlap at the 'M'.
 bool MarkerAt(const uint8_t* p) {
-    return std::memcmp(p, kPostMarker.data(), kPostMarker.size()) == 0;
+    static_assert(kPostMarker.size() == 11);
+    return Load32(p) == Load32(kPostMarker.data()) &&
+           Load64(p + 3) == Load64(kPostMarker.data() + 3);
 }
 
-// The first "   Message " in [from, to). The 'M' and the 'g' of the word are rare enough in a
-// log that testing both, sixteen positions at a time, leaves few places to compare in full.
-const uint8_t* FindMarker(const uint8_t* from, const uint8_t* to) {
-    constexpr size_t n = kPostMarker.size();
-    const uint8_t* p = from;
+bool BaseMarkerAt(const char* p) {
+    static_assert(kBaseMarker.size() == 10);
+    return Load64(p) == Load64(kBaseMarker.data()) &&
+           Load32(p + 6) == Load32(kBaseMarker.data() + 6);
+}
+
+// Just past the CR at cr: an LF right after it, if the block holds it, belongs to the line end.
+const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
+    const uint8_t* p = cr + 1;
+    return p < end && *p == '\n' ? p + 1 : p;
+}
+
 #if defined(__SSE2__)
+unsigned Matches(const uint8_t* p, __m128i byte) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), byte)));
+}
+
+unsigned HighestBit(unsigned mask) {
+    return 31u - static_cast<unsigned>(__builtin_clz(mask));
+}
+#endif
+
+// The next post marker at or after pos, which lies in the line that starts at lineStart; both
+// move along. Without a marker in the block, null, and lineStart is the start of its last line:
+// end when the block ends with a line end. Sixteen places at a time it tests the first space,
+// the 'M' and the 'g', which leaves almost no place to compare in full but the markers ("Read
+// Message" fails the space). Of the CRs on the way it keeps only the last group, without a
+// branch: line ends come too often and too irregularly to predict.
+const uint8_t* NextMarker(const uint8_t*& pos, const uint8_t* end, const uint8_t*& lineStart) {
+    constexpr ptrdiff_t n = kPostMarker.size();
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i space = _mm_set1_epi8(' ');
     const __m128i m = _mm_set1_epi8('M');
     const __m128i g = _mm_set1_epi8('g');
-    // Sixteen candidate starts, whose markers end at most at p + 15 + n; the loads reach p + 24.
-    while (to - p >= static_cast<ptrdiff_t>(15 + n)) {
-        __m128i atM = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
-        __m128i atG = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atM, m), _mm_cmpeq_epi8(atG, g))));
-        while (mask != 0) {
-            const uint8_t* candidate = p + __builtin_ctz(mask);
-            if (MarkerAt(candidate)) return candidate;
-            mask &= mask - 1;
+    const uint8_t* crGroup = nullptr;  // the last 16 bytes seen that hold a CR
+    unsigned crBits = 0;
+    // Markers that start at pos to pos + 15 end by pos + 15 + n; the loads reach pos + 24.
+    while (end - pos >= 15 + n) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+        unsigned candidates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) &
+            Matches(pos + 3, m) & Matches(pos + 8, g);
+        while (candidates != 0) {
+            unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
+            if (MarkerAt(pos + at)) {
+                unsigned before = ends & ((1u << at) - 1);
+                if (before != 0) {
+                    lineStart = AfterLineEnd(pos + HighestBit(before), end);
+                } else if (crGroup != nullptr) {
+                    lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+                }
+                return pos + at;
+            }
+            candidates &= candidates - 1;
         }
-        p += 16;
+        crGroup = ends != 0 ? pos : crGroup;
+        crBits = ends != 0 ? ends : crBits;
+        pos += 16;
     }
+    if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
 #endif
-    for (; to - p >= static_cast<ptrdiff_t>(n); ++p) {
-        if (p[3] == 'M' && MarkerAt(p)) return p;
+    for (; pos < end; ++pos) {
+        if (*pos == '\r') {
+            lineStart = AfterLineEnd(pos, end);
+        } else if (end - pos >= n && pos[3] == 'M' && MarkerAt(pos)) {
+            return pos;
+        }
     }
     return nullptr;
 }
 
-// The first "posted on " in a line, or null.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define POSTPEAK_HAVE_AVX2 1
+// NextMarker thirty-two places at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) const uint8_t* NextMarkerAvx2(const uint8_t*& pos,
+                                                              const uint8_t* end,
+                                                              const uint8_t*& lineStart) {
+    constexpr ptrdiff_t n = kPostMarker.size();
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i m = _mm256_set1_epi8('M');
+    const __m256i g = _mm256_set1_epi8('g');
+    const uint8_t* crGroup = nullptr;
+    unsigned crBits = 0;
+    // Markers that start at pos to pos + 31 end by pos + 31 + n; the loads reach pos + 40.
+    while (end - pos >= 31 + n) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos));
+        __m256i atM = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 3));
+        __m256i atG = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 8));
+        unsigned ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+        unsigned candidates = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(bytes, space),
+            _mm256_and_si256(_mm256_cmpeq_epi8(atM, m), _mm256_cmpeq_epi8(atG, g)))));
+        while (candidates != 0) {
+            unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
+            if (MarkerAt(pos + at)) {
+                unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
+                if (before != 0) {
+                    lineStart = AfterLineEnd(pos + (31 - __builtin_clz(before)), end);
+                } else if (crGroup != nullptr) {
+                    lineStart = AfterLineEnd(crGroup + (31 - __builtin_clz(crBits)), end);
+                }
+                return pos + at;
+            }
+            candidates &= candidates - 1;
+        }
+        crGroup = ends != 0 ? pos : crGroup;
+        crBits = ends != 0 ? ends : crBits;
+        pos += 32;
+    }
+    if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + (31 - __builtin_clz(crBits)), end);
+    // The rest, less than 42 bytes, sixteen or one at a time.
+    return NextMarker(pos, end, lineStart);
+}
+#endif
+
+const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        if (unsigned ends = Matches(p, cr)) return p + __builtin_ctz(ends);
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\r') return p;
+    }
+    return nullptr;
+}
+
+// The first "posted on " in a line, or null; the 'p' and the 'd' sixteen places at a time.
 const char* FindBaseMarker(const char* from, const char* to) {
-    constexpr size_t n = kBaseMarker.size();
-    while (to - from >= static_cast<ptrdiff_t>(n)) {
-        const char* p = static_cast<const char*>(
-            std::memchr(from, 'p', static_cast<size_t>(to - from) - n + 1));
-        if (p == nullptr) return nullptr;
-        if (std::memcmp(p, kBaseMarker.data(), n) == 0) return p;
-        from = p + 1;
+    constexpr ptrdiff_t n = kBaseMarker.size();
+    const char* p = from;
+#if defined(__SSE2__)
+    const __m128i letterP = _mm_set1_epi8('p');
+    const __m128i letterD = _mm_set1_epi8('d');
+    for (; to - p >= 15 + n; p += 16) {
+        const auto* q = reinterpret_cast<const uint8_t*>(p);
+        unsigned candidates = Matches(q, letterP) & Matches(q + 5, letterD);
+        while (candidates != 0) {
+            const char* candidate = p + __builtin_ctz(candidates);
+            if (BaseMarkerAt(candidate)) return candidate;
+            candidates &= candidates - 1;
+        }
+    }
+#endif
+    for (; to - p >= n; ++p) {
+        if (*p == 'p' && BaseMarkerAt(p)) return p;
     }
     return nullptr;
 }
@@ -97,13 +225,13 @@ std::string_view View(const uint8_t* from, size_t size) {
 // since (the fill, a test, the ranking) makes it check them and rebuild when they differ.
 class NameIndex {
   public:
-    NameIndex() { buckets_.fill(-1); }
+    NameIndex() { buckets_.fill(kEmpty); }
 
     // Compares every slot's name with the copy; rebuilds on a difference.
     void Refresh() {
         if (built_) {
             bool same = true;
-            for (size_t i = 0; i < base_table::BaseTable.size() && same; ++i) {
+            for (size_t i = 0; i < kSlots && same; ++i) {
                 same = base_table::BaseTable[i].name == names_[i];
             }
             if (same) return;
@@ -115,10 +243,13 @@ class NameIndex {
     void Count(std::string_view name) const {
         uint64_t hash = Hash(name);
         for (size_t b = hash & kBucketMask;; b = (b + 1) & kBucketMask) {
-            int16_t e = buckets_[b];
-            if (e < 0) return;
-            const Entry& entry = entries_[static_cast<size_t>(e)];
-            if (entry.hash != hash || names_[slots_[entry.firstSlot]] != name) continue;
+            uint16_t e = buckets_[b];
+            if (e == kEmpty) return;
+            const Entry& entry = entries_[e];
+            if (entry.hash != hash || entry.length != name.size() ||
+                !SameBytes(entry.name, name.data(), name.size())) {
+                continue;
+            }
             for (size_t k = entry.firstSlot; k < entry.firstSlot + entry.slotCount; ++k) {
                 BaseSlot& slot = base_table::BaseTable[slots_[k]];
                 slot.postCount = static_cast<int32_t>(static_cast<uint32_t>(slot.postCount) + 1u);
@@ -128,63 +259,80 @@ class NameIndex {
     }
 
   private:
-    static constexpr size_t kBuckets = 1024;  // a power of two, over three times the slots
+    static constexpr size_t kSlots = std::tuple_size_v<decltype(base_table::BaseTable)>;
+    // A power of two, so sparse that few lookups probe a second bucket.
+    static constexpr size_t kBuckets = 4096;
     static constexpr size_t kBucketMask = kBuckets - 1;
+    static constexpr uint16_t kEmpty = 0xFFFF;
 
+    // One distinct name and the slots that bear it.
     struct Entry {
         uint64_t hash = 0;
+        const char* name = nullptr;  // into names_
+        size_t length = 0;
         uint16_t firstSlot = 0;  // into slots_
         uint16_t slotCount = 0;
     };
 
-    static uint64_t Load(const char* p, size_t n) {
-        uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        return v;
+    // Most names are 4 to 16 bytes long: two loads from each, overlapping, rather than a call.
+    static bool SameBytes(const char* a, const char* b, size_t n) {
+        if (n >= 8 && n <= 16)
+            return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+        if (n >= 4 && n < 8)
+            return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+        return std::memcmp(a, b, n) == 0;
     }
 
-    // Head, tail and length: base names differ there. Names alike in both only probe further.
+    // Head, tail and length: base names differ there; names alike in all three probe further.
     static uint64_t Hash(std::string_view s) {
         size_t n = s.size();
-        uint64_t head = Load(s.data(), n < 8 ? n : 8);
-        uint64_t tail = n > 8 ? Load(s.data() + n - (n < 16 ? n - 8 : 8), n < 16 ? n - 8 : 8) : 0;
-        uint64_t h = (head ^ (n * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-        h ^= (tail + (h >> 29)) * 0x94D049BB133111EBull;
-        return h ^ (h >> 32);
+        uint64_t head = 0, tail = 0;
+        if (n >= 8) {
+            head = Load64(s.data());
+            tail = Load64(s.data() + n - 8);
+        } else if (n >= 4) {
+            head = Load32(s.data());
+            tail = Load32(s.data() + n - 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                head = head << 8 | static_cast<uint8_t>(s[i]);
+            }
+        }
+        uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
     }
 
     void Build() {
-        constexpr size_t kSlots = base_table::BaseTable.size();
-        entries_.clear();
-        buckets_.fill(-1);
+        buckets_.fill(kEmpty);
+        size_t distinct = 0;
         std::array<uint16_t, kSlots> entryOf{};
         for (size_t i = 0; i < kSlots; ++i) {
             names_[i] = base_table::BaseTable[i].name;
-            uint64_t hash = Hash(names_[i]);
-            size_t b = hash & kBucketMask;
-            for (;; b = (b + 1) & kBucketMask) {
-                int16_t e = buckets_[b];
-                if (e < 0) {
-                    buckets_[b] = static_cast<int16_t>(entries_.size());
-                    entryOf[i] = static_cast<uint16_t>(entries_.size());
-                    entries_.push_back(Entry{hash, static_cast<uint16_t>(i), 0});
-                    break;
+            const std::string& name = names_[i];
+            uint64_t hash = Hash(name);
+            for (size_t b = hash & kBucketMask;; b = (b + 1) & kBucketMask) {
+                uint16_t e = buckets_[b];
+                if (e == kEmpty) {
+                    e = static_cast<uint16_t>(distinct++);
+                    buckets_[b] = e;
+                    entries_[e] = Entry{hash, name.data(), name.size(), 0, 0};
+                } else if (entries_[e].hash != hash ||
+                           name != std::string_view(entries_[e].name, entries_[e].length)) {
+                    continue;
                 }
-                const Entry& entry = entries_[static_cast<size_t>(e)];
-                // While building, firstSlot is still the slot that brought the name in.
-                if (entry.hash == hash && names_[entry.firstSlot] == names_[i]) {
-                    entryOf[i] = static_cast<uint16_t>(e);
-                    break;
-                }
+                entryOf[i] = e;
+                ++entries_[e].slotCount;
+                break;
             }
         }
         // The slots of each name side by side, in table order.
-        for (size_t i = 0; i < kSlots; ++i) ++entries_[entryOf[i]].slotCount;
         uint16_t next = 0;
-        for (Entry& entry : entries_) {
-            entry.firstSlot = next;
-            next = static_cast<uint16_t>(next + entry.slotCount);
-            entry.slotCount = 0;
+        for (size_t e = 0; e < distinct; ++e) {
+            entries_[e].firstSlot = next;
+            next = static_cast<uint16_t>(next + entries_[e].slotCount);
+            entries_[e].slotCount = 0;
         }
         for (size_t i = 0; i < kSlots; ++i) {
             Entry& entry = entries_[entryOf[i]];
@@ -194,26 +342,27 @@ class NameIndex {
     }
 
     bool built_ = false;
-    std::array<std::string, kBaseSlots> names_;
-    std::array<uint16_t, kBaseSlots> slots_{};
-    std::vector<Entry> entries_;
-    std::array<int16_t, kBuckets> buckets_{};
+    std::array<std::string, kSlots> names_;
+    std::array<Entry, kSlots> entries_;
+    std::array<uint16_t, kSlots> slots_{};
+    std::array<uint16_t, kBuckets> buckets_{};
 };
 
 NameIndex Names;
 
+// The base name of a post line, the line cut to the characters examined.
+std::string_view PostName(std::string_view line) {
+    const char* begin = line.data();
+    const char* posted = FindBaseMarker(begin, begin + line.size());
+    size_t start = posted == nullptr ? 9 : static_cast<size_t>(posted - begin) + kBaseMarker.size();
+    return start < line.size() ? line.substr(start) : std::string_view();
+}
+
 // A line known to hold the post marker within its first 255 characters, cut to them.
 void CountPostLine(std::string_view line) {
-    const char* begin = line.data();
-    const char* end = begin + line.size();
-    const char* posted = FindBaseMarker(begin, end);
-    size_t start = posted == nullptr ? 9 : static_cast<size_t>(posted - begin) + kBaseMarker.size();
-    if (start < line.size()) {
-        CurrentBaseName.assign(line.substr(start));
-    } else {
-        CurrentBaseName.clear();
-    }
-    Names.Count(CurrentBaseName);
+    std::string_view name = PostName(line);
+    CurrentBaseName.assign(name);
+    Names.Count(name);
 }
 
 // Past a line's CR: an LF right after it belongs to the line end.
@@ -237,6 +386,45 @@ void EndCarriedLine(LogText& text) {
     if (text.carry.find(kPostMarker) != std::string::npos) CountPostLine(text.carry);
     text.carry.clear();
     text.inLine = false;
+}
+
+// Counts the post lines of a block from p, at a line start, to end, and carries the line that
+// runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
+// set once per block rather than once per post.
+using MarkerSearch = const uint8_t* (*)(const uint8_t*&, const uint8_t*, const uint8_t*&);
+
+template <MarkerSearch Next>
+bool ScanLines(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {
+    bool counted = false;
+    const uint8_t* lineStart = p;
+    for (;;) {
+        const uint8_t* hit = Next(p, end, lineStart);
+        if (hit == nullptr) {
+            if (lineStart < end) {
+                CarryFrom(text, lineStart, end);
+                text.inLine = true;
+            } else if (end[-1] == '\r') {
+                text.skipLineFeed = true;
+            }
+            return counted;
+        }
+        const uint8_t* lineEnd = FindLineEnd(hit + kPostMarker.size(), end);
+        if (lineEnd == nullptr) {
+            CarryFrom(text, lineStart, end);
+            text.inLine = true;
+            return counted;
+        }
+        // The hit is the line's first marker: it counts only within the part examined.
+        size_t length = static_cast<size_t>(lineEnd - lineStart);
+        if (static_cast<size_t>(hit - lineStart) + kPostMarker.size() <= kMaxLogLine) {
+            lastName = PostName(View(lineStart, length < kMaxLogLine ? length : kMaxLogLine));
+            Names.Count(lastName);
+            counted = true;
+        }
+        p = PastLineEnd(text, lineEnd, end);
+        if (p == end) return counted;
+        lineStart = p;
+    }
 }
 
 }  // namespace
@@ -284,34 +472,16 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
         EndCarriedLine(text);
         p = PastLineEnd(text, cr, end);
     }
-    // p is at the start of a line. Lines without the marker cost nothing beyond the search.
-    while (p < end) {
-        const uint8_t* hit = FindMarker(p, end);
-        if (hit == nullptr) {
-            const uint8_t* cr = FindLast(p, end, '\r');
-            const uint8_t* lineStart = cr ? PastLineEnd(text, cr, end) : p;
-            if (lineStart < end) {
-                CarryFrom(text, lineStart, end);
-                text.inLine = true;
-            }
-            return;
-        }
-        const uint8_t* cr = FindLast(p, hit, '\r');
-        const uint8_t* lineStart = cr ? cr + 1 : p;
-        if (cr && *lineStart == '\n') ++lineStart;
-        const uint8_t* lineEnd = Find(hit, end, '\r');
-        if (lineEnd == nullptr) {
-            CarryFrom(text, lineStart, end);
-            text.inLine = true;
-            return;
-        }
-        // The hit is the line's first marker: it counts only within the part examined.
-        size_t length = static_cast<size_t>(lineEnd - lineStart);
-        if (static_cast<size_t>(hit - lineStart) + kPostMarker.size() <= kMaxLogLine) {
-            CountPostLine(View(lineStart, length < kMaxLogLine ? length : kMaxLogLine));
-        }
-        p = PastLineEnd(text, lineEnd, end);
-    }
+    if (p == end) return;
+    std::string_view lastName;
+#if POSTPEAK_HAVE_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    bool counted = avx2 ? ScanLines<NextMarkerAvx2>(text, p, end, lastName)
+                        : ScanLines<NextMarker>(text, p, end, lastName);
+#else
+    bool counted = ScanLines<NextMarker>(text, p, end, lastName);
+#endif
+    if (counted) CurrentBaseName.assign(lastName);
 }
 
 void FinishLogText(LogText& text) {
