@@ -12,6 +12,7 @@
 
 namespace {
 
+// One day's log of the 500 MB benchmark tree.
 constexpr size_t kLogSize = 400 << 10;
 
 void FillSlots(const synthetic::BoardSet& boards) {
