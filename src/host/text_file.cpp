@@ -98,6 +98,15 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Where a dangling symbolic link points (relative to its directory); the path itself otherwise.
+std::string LinkTarget(const std::string& path) {
+    char link[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) return path;
+    std::string target(link, static_cast<size_t>(n));
+    return target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
+}
+
 mode_t NewFileMode() {
     mode_t mask = umask(0);
     umask(mask);
@@ -205,6 +214,8 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
     if (char* real = realpath(hostPath.c_str(), nullptr)) {
         target = real;
         std::free(real);
+    } else {
+        target = LinkTarget(hostPath);  // a link to a bulletin not written yet
     }
     if (int injected = Fault(FileOp::Create, target)) return OpenErrorCode(injected);
     std::string pattern = DirectoryOf(target) + "/." + NameOf(target) + ".XXXXXX";

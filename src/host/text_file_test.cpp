@@ -218,6 +218,14 @@ TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
     EXPECT_EQ(DirectoryEntries(dir_ / "real"), std::vector<std::string>{"out.txt"});
 }
 
+TEST_F(ReplacingTest, ALinkToAFileNotWrittenYetGetsItWhereItPoints) {
+    fs::create_directory(dir_ / "real");
+    fs::create_symlink("real/out.txt", dir_ / "link.txt");
+    Replace(dir_ / "link.txt", "new");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(fixture::ReadFile(dir_ / "real/out.txt"), "new");
+}
+
 TEST_F(ReplacingTest, ANonRegularTargetIsWrittenInPlace) {
     const std::string pipe = dir_ / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
