@@ -221,7 +221,10 @@ TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
 TEST_F(ReplacingTest, ALinkToAFileNotWrittenYetGetsItWhereItPoints) {
     fs::create_directory(dir_ / "real");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
-    Replace(dir_ / "link.txt", "new");
+    host::TextFile file;
+    ASSERT_EQ(host::CreateTextReplacing(file, dir_ / "link.txt"), 0);
+    ASSERT_EQ(host::WriteTextBytes(file, "new"), 0);
+    ASSERT_EQ(host::CloseText(file), 0);
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
     EXPECT_EQ(fixture::ReadFile(dir_ / "real/out.txt"), "new");
 }
