@@ -1,0 +1,140 @@
+// The sysop log scan over one log, three ways that must count alike: the reference reads it line
+// by line (DOS lines of at most 255 characters, each handed to ScanLogLine); the block scanner is
+// fed the same bytes in blocks of random sizes; and ScanOpenLog reads the file through the
+// program's own buffer. Every base name the log posts to gets a slot, one of them twice, so that
+// each post shows in the counts.
+//
+// Input: bytes 0 to 3 seed the block sizes and the reference's buffer size; the rest is the log.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbsdata/base_table.h"
+#include "counting/log_scanner.h"
+#include "host/text_file.h"
+#include "support.h"
+
+namespace {
+
+constexpr const char* kTarget = "log_scan";
+constexpr std::string_view kPostMarker = "   Message ";
+const std::string kUnset = "\x01(no post line)";
+
+struct Random {
+    uint32_t state;
+    uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    // Mostly tiny blocks, which cut lines, markers and CR LF pairs anywhere.
+    size_t BlockSize() {
+        uint32_t kind = Next() % 10;
+        if (kind < 5) return 1 + Next() % 8;
+        if (kind < 8) return 1 + Next() % 300;
+        return 1 + Next() % 5000;
+    }
+};
+
+std::string LogPath() {
+    return fuzz_support::ScratchDirectory() + "SYSOP.LOG";
+}
+
+// The program's line loop: a line, then the end test; lineFn gets each line.
+template <typename LineFn>
+void ReadLines(size_t capacity, LineFn lineFn) {
+    std::vector<uint8_t> buffer(capacity);
+    host::TextFile log;
+    FUZZ_CHECK(host::OpenTextForReading(log, LogPath(), host::FileKinds::RegularOnly, buffer.data(),
+                                        capacity) == 0,
+               kTarget, "cannot open the log");
+    std::string line;
+    bool atEnd = false;
+    do {
+        FUZZ_CHECK(host::ReadTextLine(log, line, 255, host::LineEnds::Dos) == 0, kTarget,
+                   "line read failed");
+        lineFn(line);
+        FUZZ_CHECK(host::TextAtEnd(log, atEnd) == 0, kTarget, "end test failed");
+    } while (!atEnd);
+    FUZZ_CHECK(host::CloseText(log) == 0, kTarget, "close failed");
+}
+
+struct Counts {
+    std::vector<int32_t> perSlot;
+    std::string lastBaseName;
+};
+
+Counts TakeCounts() {
+    Counts counts;
+    for (int i = 1; i <= kBaseSlots; ++i) counts.perSlot.push_back(base_table::Slot(i).postCount);
+    counts.lastBaseName = log_scanner::CurrentBaseName;
+    for (int i = 1; i <= kBaseSlots; ++i) base_table::Slot(i).postCount = 0;
+    log_scanner::CurrentBaseName = kUnset;
+    return counts;
+}
+
+void Compare(const Counts& reference, const Counts& other, const char* how) {
+    for (int i = 0; i < kBaseSlots; ++i) {
+        FUZZ_CHECK(reference.perSlot[i] == other.perSlot[i], kTarget,
+                   std::string(how) + ": slot " + std::to_string(i + 1) + " \"" +
+                       base_table::Slot(i + 1).name + "\" counts " +
+                       std::to_string(other.perSlot[i]) + ", line by line " +
+                       std::to_string(reference.perSlot[i]));
+    }
+    FUZZ_CHECK(reference.lastBaseName == other.lastBaseName, kTarget,
+               std::string(how) + ": last base name \"" + other.lastBaseName +
+                   "\", line by line \"" + reference.lastBaseName + "\"");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    Random random{(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                   uint32_t(data[3]) << 24) |
+                  1u};
+    std::string_view log = fuzz_support::AsText(data + 4, size - 4);
+    fuzz_support::WriteScratchFile("SYSOP.LOG", log);
+    size_t referenceBuffer = 1 + random.Next() % 300;
+
+    // Slots named after the bases the log posts to; the first name twice, and the empty name and
+    // the unfilled slots' name as well, since posts can name those.
+    std::set<std::string> names;
+    ReadLines(referenceBuffer, [&](const std::string& line) {
+        if (line.find(kPostMarker) == std::string::npos) return;
+        log_scanner::ScanLogLine(line);
+        if (names.size() < kBaseSlots - 3) names.insert(log_scanner::CurrentBaseName);
+    });
+    int slot = 1;
+    base_table::Slot(slot++).name = "";
+    for (const std::string& name : names) base_table::Slot(slot++).name = name;
+    base_table::Slot(slot++).name = names.empty() ? "General" : *names.begin();
+    while (slot <= kBaseSlots) base_table::Slot(slot++).name = kNotDefinedName;
+    TakeCounts();
+
+    ReadLines(referenceBuffer, [](const std::string& line) { log_scanner::ScanLogLine(line); });
+    Counts reference = TakeCounts();
+
+    log_scanner::LogText text;
+    log_scanner::StartLogText(text);
+    for (size_t at = 0; at < log.size() && !text.ended;) {
+        size_t block = std::min(random.BlockSize(), log.size() - at);
+        log_scanner::FeedLogText(text, data + 4 + at, block);
+        at += block;
+    }
+    log_scanner::FinishLogText(text);
+    Compare(reference, TakeCounts(), "in blocks");
+
+    host::TextFile file;
+    FUZZ_CHECK(host::OpenTextForReading(file, LogPath(), host::FileKinds::RegularOnly,
+                                        log_scanner::FileTextBuffer,
+                                        log_scanner::kFileTextBufferSize) == 0,
+               kTarget, "cannot open the log");
+    FUZZ_CHECK(log_scanner::ScanOpenLog(file) == 0, kTarget, "ScanOpenLog failed");
+    FUZZ_CHECK(host::CloseText(file) == 0, kTarget, "close failed");
+    Compare(reference, TakeCounts(), "ScanOpenLog");
+    return 0;
+}
