@@ -74,126 +74,147 @@ const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
 }
 
 #if defined(__SSE2__)
+unsigned HighestBit(unsigned mask) {
+    return 31u - static_cast<unsigned>(__builtin_clz(mask));
+}
+
 unsigned Matches(const uint8_t* p, __m128i byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), byte)));
 }
-
-unsigned HighestBit(unsigned mask) {
-    return 31u - static_cast<unsigned>(__builtin_clz(mask));
-}
 #endif
 
-// The next post marker at or after pos, which lies in the line that starts at lineStart; both
-// move along. Without a marker in the block, null, and lineStart is the start of its last line:
-// end when the block ends with a line end. Sixteen places at a time it tests the first space,
-// the 'M' and the 'g', which leaves almost no place to compare in full but the markers ("Read
-// Message" fails the space). Of the CRs on the way it keeps only the last group, without a
-// branch: line ends come too often and too irregularly to predict.
-const uint8_t* NextMarker(const uint8_t*& pos, const uint8_t* end, const uint8_t*& lineStart) {
-    constexpr ptrdiff_t n = kPostMarker.size();
+// The searches of the block scan, sixteen bytes a step (byte by byte without SSE2).
+struct Steps16 {
+    // The next post marker at or after pos, in the line that starts at lineStart; both move
+    // along. Without a marker in the block, null, and lineStart is the start of its last line:
+    // end when the block ends with a line end. A step tests the first space, the 'M' and the
+    // 'g' of sixteen places, which leaves almost none to compare in full but the markers ("Read
+    // Message" fails the space). Of the CRs on the way it keeps only the last group, without a
+    // branch: line ends come too often and too irregularly to predict.
+    static const uint8_t* NextMarker(const uint8_t*& pos, const uint8_t* end,
+                                     const uint8_t*& lineStart) {
+        constexpr ptrdiff_t n = kPostMarker.size();
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i m = _mm_set1_epi8('M');
-    const __m128i g = _mm_set1_epi8('g');
-    const uint8_t* crGroup = nullptr;  // the last 16 bytes seen that hold a CR
-    unsigned crBits = 0;
-    // Markers that start at pos to pos + 15 end by pos + 15 + n; the loads reach pos + 24.
-    while (end - pos >= 15 + n) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
-        unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
-        unsigned candidates =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) &
-            Matches(pos + 3, m) & Matches(pos + 8, g);
-        while (candidates != 0) {
-            unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-            if (MarkerAt(pos + at)) {
-                unsigned before = ends & ((1u << at) - 1);
-                if (before != 0) {
-                    lineStart = AfterLineEnd(pos + HighestBit(before), end);
-                } else if (crGroup != nullptr) {
-                    lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i space = _mm_set1_epi8(' ');
+        const __m128i m = _mm_set1_epi8('M');
+        const __m128i g = _mm_set1_epi8('g');
+        const uint8_t* crGroup = nullptr;  // the last 16 bytes seen that hold a CR
+        unsigned crBits = 0;
+        // Markers that start at pos to pos + 15 end by pos + 15 + n; the loads reach pos + 24.
+        while (end - pos >= 15 + n) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos));
+            unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+            unsigned candidates =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) &
+                Matches(pos + 3, m) & Matches(pos + 8, g);
+            while (candidates != 0) {
+                unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
+                if (MarkerAt(pos + at)) {
+                    unsigned before = ends & ((1u << at) - 1);
+                    if (before != 0) {
+                        lineStart = AfterLineEnd(pos + HighestBit(before), end);
+                    } else if (crGroup != nullptr) {
+                        lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+                    }
+                    return pos + at;
                 }
-                return pos + at;
+                candidates &= candidates - 1;
             }
-            candidates &= candidates - 1;
+            crGroup = ends != 0 ? pos : crGroup;
+            crBits = ends != 0 ? ends : crBits;
+            pos += 16;
         }
-        crGroup = ends != 0 ? pos : crGroup;
-        crBits = ends != 0 ? ends : crBits;
-        pos += 16;
-    }
-    if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+        if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
 #endif
-    for (; pos < end; ++pos) {
-        if (*pos == '\r') {
-            lineStart = AfterLineEnd(pos, end);
-        } else if (end - pos >= n && pos[3] == 'M' && MarkerAt(pos)) {
-            return pos;
+        for (; pos < end; ++pos) {
+            if (*pos == '\r') {
+                lineStart = AfterLineEnd(pos, end);
+            } else if (end - pos >= n && pos[3] == 'M' && MarkerAt(pos)) {
+                return pos;
+            }
         }
+        return nullptr;
     }
-    return nullptr;
-}
+
+    // The first CR in [p, end), or null.
+    static const uint8_t* LineEnd(const uint8_t* p, const uint8_t* end) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; end - p >= 16; p += 16) {
+            if (unsigned ends = Matches(p, cr)) return p + __builtin_ctz(ends);
+        }
+#endif
+        for (; p < end; ++p) {
+            if (*p == '\r') return p;
+        }
+        return nullptr;
+    }
+};
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define POSTPEAK_HAVE_AVX2 1
-// NextMarker thirty-two places at a time, for processors that have AVX2.
-__attribute__((target("avx2"))) const uint8_t* NextMarkerAvx2(const uint8_t*& pos,
-                                                              const uint8_t* end,
-                                                              const uint8_t*& lineStart) {
-    constexpr ptrdiff_t n = kPostMarker.size();
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i m = _mm256_set1_epi8('M');
-    const __m256i g = _mm256_set1_epi8('g');
-    const uint8_t* crGroup = nullptr;
-    unsigned crBits = 0;
-    // Markers that start at pos to pos + 31 end by pos + 31 + n; the loads reach pos + 40.
-    while (end - pos >= 31 + n) {
-        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos));
-        __m256i atM = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 3));
-        __m256i atG = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 8));
-        unsigned ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
-        unsigned candidates = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
-            _mm256_cmpeq_epi8(bytes, space),
-            _mm256_and_si256(_mm256_cmpeq_epi8(atM, m), _mm256_cmpeq_epi8(atG, g)))));
-        while (candidates != 0) {
-            unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-            if (MarkerAt(pos + at)) {
-                unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
-                if (before != 0) {
-                    lineStart = AfterLineEnd(pos + (31 - __builtin_clz(before)), end);
-                } else if (crGroup != nullptr) {
-                    lineStart = AfterLineEnd(crGroup + (31 - __builtin_clz(crBits)), end);
+// The same searches thirty-two bytes a step, for processors that have AVX2.
+struct Steps32 {
+    __attribute__((target("avx2"))) static const uint8_t* NextMarker(const uint8_t*& pos,
+                                                                     const uint8_t* end,
+                                                                     const uint8_t*& lineStart) {
+        constexpr ptrdiff_t n = kPostMarker.size();
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i space = _mm256_set1_epi8(' ');
+        const __m256i m = _mm256_set1_epi8('M');
+        const __m256i g = _mm256_set1_epi8('g');
+        const uint8_t* crGroup = nullptr;
+        unsigned crBits = 0;
+        // Markers that start at pos to pos + 31 end by pos + 31 + n; the loads reach pos + 40.
+        while (end - pos >= 31 + n) {
+            __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos));
+            __m256i atM = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 3));
+            __m256i atG = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pos + 8));
+            unsigned ends =
+                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+            unsigned candidates = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
+                _mm256_cmpeq_epi8(bytes, space),
+                _mm256_and_si256(_mm256_cmpeq_epi8(atM, m), _mm256_cmpeq_epi8(atG, g)))));
+            while (candidates != 0) {
+                unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
+                if (MarkerAt(pos + at)) {
+                    unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
+                    if (before != 0) {
+                        lineStart = AfterLineEnd(pos + HighestBit(before), end);
+                    } else if (crGroup != nullptr) {
+                        lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+                    }
+                    return pos + at;
                 }
-                return pos + at;
+                candidates &= candidates - 1;
             }
-            candidates &= candidates - 1;
+            crGroup = ends != 0 ? pos : crGroup;
+            crBits = ends != 0 ? ends : crBits;
+            pos += 32;
         }
-        crGroup = ends != 0 ? pos : crGroup;
-        crBits = ends != 0 ? ends : crBits;
-        pos += 32;
+        if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+        // The rest, less than 42 bytes.
+        return Steps16::NextMarker(pos, end, lineStart);
     }
-    if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + (31 - __builtin_clz(crBits)), end);
-    // The rest, less than 42 bytes, sixteen or one at a time.
-    return NextMarker(pos, end, lineStart);
-}
+
+    // After a marker the rest of a post line mostly fits in one step.
+    __attribute__((target("avx2"))) static const uint8_t* LineEnd(const uint8_t* p,
+                                                                  const uint8_t* end) {
+        const __m256i cr = _mm256_set1_epi8('\r');
+        for (; end - p >= 32; p += 32) {
+            __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            unsigned ends =
+                static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+            if (ends != 0) return p + __builtin_ctz(ends);
+        }
+        return Steps16::LineEnd(p, end);
+    }
+};
 #endif
 
-const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - p >= 16; p += 16) {
-        if (unsigned ends = Matches(p, cr)) return p + __builtin_ctz(ends);
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\r') return p;
-    }
-    return nullptr;
-}
-
-// The first "posted on " in a line, or null; the 'p' and the 'd' sixteen places at a time.
+// The first "posted on " in [from, to), or null; the 'p' and the 'd' sixteen places at a time.
 const char* FindBaseMarker(const char* from, const char* to) {
     constexpr ptrdiff_t n = kBaseMarker.size();
     const char* p = from;
@@ -214,6 +235,24 @@ const char* FindBaseMarker(const char* from, const char* to) {
         if (*p == 'p' && BaseMarkerAt(p)) return p;
     }
     return nullptr;
+}
+
+// The base name of a post line, cut to the characters examined, whose first marker starts at
+// marker. "posted on " cannot start within the marker, which holds no 'p', and one that starts
+// before it ends at the marker's first space at the latest: only with nine characters or more
+// before the marker is there anything to search before it. After it, "posted on " mostly
+// follows at once.
+std::string_view PostName(std::string_view line, size_t marker) {
+    constexpr ptrdiff_t n = kBaseMarker.size();
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    const char* posted = marker >= 9 ? FindBaseMarker(begin, begin + marker + 1) : nullptr;
+    if (posted == nullptr) {
+        const char* after = begin + marker + kPostMarker.size();
+        posted = end - after >= n && BaseMarkerAt(after) ? after : FindBaseMarker(after, end);
+    }
+    size_t start = posted == nullptr ? 9 : static_cast<size_t>(posted - begin) + n;
+    return start < line.size() ? line.substr(start) : std::string_view();
 }
 
 std::string_view View(const uint8_t* from, size_t size) {
@@ -242,7 +281,7 @@ class NameIndex {
     // Adds one to every slot named name; the index must be fresh.
     void Count(std::string_view name) const {
         uint64_t hash = Hash(name);
-        for (size_t b = hash & kBucketMask;; b = (b + 1) & kBucketMask) {
+        for (size_t b = Bucket(hash);; b = (b + 1) & kBucketMask) {
             uint16_t e = buckets_[b];
             if (e == kEmpty) return;
             const Entry& entry = entries_[e];
@@ -260,8 +299,9 @@ class NameIndex {
 
   private:
     static constexpr size_t kSlots = std::tuple_size_v<decltype(base_table::BaseTable)>;
-    // A power of two, so sparse that few lookups probe a second bucket.
-    static constexpr size_t kBuckets = 4096;
+    // So sparse that few lookups probe a second bucket.
+    static constexpr int kBucketBits = 12;
+    static constexpr size_t kBuckets = size_t{1} << kBucketBits;
     static constexpr size_t kBucketMask = kBuckets - 1;
     static constexpr uint16_t kEmpty = 0xFFFF;
 
@@ -276,11 +316,13 @@ class NameIndex {
 
     // Most names are 4 to 16 bytes long: two loads from each, overlapping, rather than a call.
     static bool SameBytes(const char* a, const char* b, size_t n) {
-        if (n >= 8 && n <= 16)
+        if (n >= 8 && n <= 16) {
             return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
-        if (n >= 4 && n < 8)
+        }
+        if (n >= 4 && n < 8) {
             return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
-        return n == 0 || std::memcmp(a, b, n) == 0;  // an empty name may have no bytes at all
+        }
+        return std::memcmp(a, b, n) == 0;
     }
 
     // Head, tail and length: base names differ there; names alike in all three probe further.
@@ -298,11 +340,11 @@ class NameIndex {
                 head = head << 8 | static_cast<uint8_t>(s[i]);
             }
         }
-        uint64_t h = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        h *= 0x94D049BB133111EBull;
-        return h ^ (h >> 29);
+        return ((head + n) ^ tail * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
     }
+
+    // The high bits of the product: they depend on all the bits of its factors.
+    static size_t Bucket(uint64_t hash) { return static_cast<size_t>(hash >> (64 - kBucketBits)); }
 
     void Build() {
         buckets_.fill(kEmpty);
@@ -312,7 +354,7 @@ class NameIndex {
             names_[i] = base_table::BaseTable[i].name;
             const std::string& name = names_[i];
             uint64_t hash = Hash(name);
-            for (size_t b = hash & kBucketMask;; b = (b + 1) & kBucketMask) {
+            for (size_t b = Bucket(hash);; b = (b + 1) & kBucketMask) {
                 uint16_t e = buckets_[b];
                 if (e == kEmpty) {
                     e = static_cast<uint16_t>(distinct++);
@@ -350,17 +392,10 @@ class NameIndex {
 
 NameIndex Names;
 
-// The base name of a post line, the line cut to the characters examined.
-std::string_view PostName(std::string_view line) {
-    const char* begin = line.data();
-    const char* posted = FindBaseMarker(begin, begin + line.size());
-    size_t start = posted == nullptr ? 9 : static_cast<size_t>(posted - begin) + kBaseMarker.size();
-    return start < line.size() ? line.substr(start) : std::string_view();
-}
-
-// A line known to hold the post marker within its first 255 characters, cut to them.
-void CountPostLine(std::string_view line) {
-    std::string_view name = PostName(line);
+// A line that holds the post marker, first at marker, within its first 255 characters, cut to
+// them.
+void CountPostLine(std::string_view line, size_t marker) {
+    std::string_view name = PostName(line, marker);
     CurrentBaseName.assign(name);
     Names.Count(name);
 }
@@ -383,7 +418,8 @@ void CarryFrom(LogText& text, const uint8_t* from, const uint8_t* to) {
 }
 
 void EndCarriedLine(LogText& text) {
-    if (text.carry.find(kPostMarker) != std::string::npos) CountPostLine(text.carry);
+    size_t marker = text.carry.find(kPostMarker);
+    if (marker != std::string::npos) CountPostLine(text.carry, marker);
     text.carry.clear();
     text.inLine = false;
 }
@@ -391,14 +427,14 @@ void EndCarriedLine(LogText& text) {
 // Counts the post lines of a block from p, at a line start, to end, and carries the line that
 // runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
 // set once per block rather than once per post.
-using MarkerSearch = const uint8_t* (*)(const uint8_t*&, const uint8_t*, const uint8_t*&);
-
-template <MarkerSearch Next>
-bool ScanLines(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {
+template <class Steps>
+inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_t* p,
+                                                     const uint8_t* end,
+                                                     std::string_view& lastName) {
     bool counted = false;
     const uint8_t* lineStart = p;
     for (;;) {
-        const uint8_t* hit = Next(p, end, lineStart);
+        const uint8_t* hit = Steps::NextMarker(p, end, lineStart);
         if (hit == nullptr) {
             if (lineStart < end) {
                 CarryFrom(text, lineStart, end);
@@ -408,16 +444,18 @@ bool ScanLines(LogText& text, const uint8_t* p, const uint8_t* end, std::string_
             }
             return counted;
         }
-        const uint8_t* lineEnd = FindLineEnd(hit + kPostMarker.size(), end);
+        const uint8_t* lineEnd = Steps::LineEnd(hit + kPostMarker.size(), end);
         if (lineEnd == nullptr) {
             CarryFrom(text, lineStart, end);
             text.inLine = true;
             return counted;
         }
         // The hit is the line's first marker: it counts only within the part examined.
-        size_t length = static_cast<size_t>(lineEnd - lineStart);
-        if (static_cast<size_t>(hit - lineStart) + kPostMarker.size() <= kMaxLogLine) {
-            lastName = PostName(View(lineStart, length < kMaxLogLine ? length : kMaxLogLine));
+        size_t marker = static_cast<size_t>(hit - lineStart);
+        if (marker + kPostMarker.size() <= kMaxLogLine) {
+            size_t length = static_cast<size_t>(lineEnd - lineStart);
+            lastName =
+                PostName(View(lineStart, length < kMaxLogLine ? length : kMaxLogLine), marker);
             Names.Count(lastName);
             counted = true;
         }
@@ -427,12 +465,29 @@ bool ScanLines(LogText& text, const uint8_t* p, const uint8_t* end, std::string_
     }
 }
 
+// Counts the post lines of a block from p, at a line start, to end, and carries the line that
+// runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
+// set once per block rather than once per post.
+bool ScanBlock(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {
+    return ScanLines<Steps16>(text, p, end, lastName);
+}
+
+#if POSTPEAK_HAVE_AVX2
+// Flattened, so that the wide steps are inlined where AVX2 is allowed.
+__attribute__((target("avx2"), flatten)) bool ScanBlockAvx2(LogText& text, const uint8_t* p,
+                                                            const uint8_t* end,
+                                                            std::string_view& lastName) {
+    return ScanLines<Steps32>(text, p, end, lastName);
+}
+#endif
+
 }  // namespace
 
 void ScanLogLine(std::string_view line) {
-    if (line.find(kPostMarker) == std::string_view::npos) return;
+    size_t marker = line.find(kPostMarker);
+    if (marker == std::string_view::npos) return;
     Names.Refresh();
-    CountPostLine(line);
+    CountPostLine(line, marker);
 }
 
 void CountPost() {
@@ -476,10 +531,9 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
     std::string_view lastName;
 #if POSTPEAK_HAVE_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    bool counted = avx2 ? ScanLines<NextMarkerAvx2>(text, p, end, lastName)
-                        : ScanLines<NextMarker>(text, p, end, lastName);
+    bool counted = avx2 ? ScanBlockAvx2(text, p, end, lastName) : ScanBlock(text, p, end, lastName);
 #else
-    bool counted = ScanLines<NextMarker>(text, p, end, lastName);
+    bool counted = ScanBlock(text, p, end, lastName);
 #endif
     if (counted) CurrentBaseName.assign(lastName);
 }
