@@ -60,8 +60,8 @@ for target in "${targets[@]}"; do
         -max_len="$(max_len "$target")" -print_final_stats=1 -artifact_prefix="$out/" \
         "$out/new" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    crashes=$(find "$out" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'timeout-*' \
-        -o -maxdepth 1 -name 'leak-*' -o -maxdepth 1 -name 'oom-*' | wc -l)
+    crashes=$(find "$out" -maxdepth 1 \( -name 'crash-*' -o -name 'timeout-*' -o -name 'leak-*' \
+        -o -name 'oom-*' \) | wc -l)
     if [[ $status -ne 0 ]]; then
         failed=1
         summary+=("$target: FAILED (exit $status) after ${runs:-?} runs; see $log")
