@@ -214,6 +214,22 @@ struct Steps32 {
 };
 #endif
 
+// The position of the first "   Message " in a line, or npos. By its 'M', which few characters
+// of a log are, where a search by its first character would stop at every space.
+size_t FindMarkerIn(std::string_view line) {
+    constexpr size_t n = kPostMarker.size();
+    if (line.size() < n) return std::string_view::npos;
+    const auto* begin = reinterpret_cast<const uint8_t*>(line.data());
+    const uint8_t* last = begin + line.size() - n;  // the last place a marker can start
+    for (const uint8_t* p = begin + 3; p <= last + 3;) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 'M', static_cast<size_t>(last + 4 - p)));
+        if (p == nullptr) break;
+        if (MarkerAt(p - 3)) return static_cast<size_t>(p - 3 - begin);
+        ++p;
+    }
+    return std::string_view::npos;
+}
+
 // The first "posted on " in [from, to), or null; the 'p' and the 'd' sixteen places at a time.
 const char* FindBaseMarker(const char* from, const char* to) {
     constexpr ptrdiff_t n = kBaseMarker.size();
@@ -418,7 +434,7 @@ void CarryFrom(LogText& text, const uint8_t* from, const uint8_t* to) {
 }
 
 void EndCarriedLine(LogText& text) {
-    size_t marker = text.carry.find(kPostMarker);
+    size_t marker = FindMarkerIn(text.carry);
     if (marker != std::string::npos) CountPostLine(text.carry, marker);
     text.carry.clear();
     text.inLine = false;
@@ -484,7 +500,7 @@ __attribute__((target("avx2"), flatten)) bool ScanBlockAvx2(LogText& text, const
 }  // namespace
 
 void ScanLogLine(std::string_view line) {
-    size_t marker = line.find(kPostMarker);
+    size_t marker = FindMarkerIn(line);
     if (marker == std::string_view::npos) return;
     Names.Refresh();
     CountPostLine(line, marker);
