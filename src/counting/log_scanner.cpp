@@ -338,7 +338,7 @@ class NameIndex {
         if (n >= 4 && n < 8) {
             return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
         }
-        return std::memcmp(a, b, n) == 0;
+        return n == 0 || std::memcmp(a, b, n) == 0;  // an empty name may have no bytes at all
     }
 
     // Head, tail and length: base names differ there; names alike in all three probe further.
