@@ -33,6 +33,10 @@ make_tree() {  # size, then --long-lines or nothing; prints the tree's directory
     local tree=/tmp/postpeak-bench-$size-$seed${long:+-long}
     local shape="size $size seed $seed${long:+ long-lines}"
     if [[ ! -f $tree/.made || $(cat "$tree/.made") != "$shape" ]]; then
+        if [[ -e $tree && ! -f $tree/.made ]] && [[ -n $(ls -A "$tree") ]]; then
+            echo "$tree exists and is no benchmark tree" >&2
+            exit 2
+        fi
         rm -rf "$tree"
         "$build/postpeak_make_bbs" "$tree" --size "$size" --seed "$seed" $long > /dev/null
         echo "$shape" > "$tree/.made"

@@ -33,10 +33,13 @@ while getopts "b:s:n:t:S:r:l" opt; do
         S) seed=$OPTARG ;;
         r) reference=$OPTARG ;;
         l) long=--long-lines ;;
-        *) sed -n '9,18p' "$0" >&2; exit 2 ;;
+        *) sed -n '2,16p' "$0" >&2; exit 2 ;;
     esac
 done
 build=$(cd "$build" && pwd)
+if [[ -n $reference ]]; then
+    reference=$(cd "$(dirname "$reference")" && pwd)/$(basename "$reference")
+fi
 postpeak=$build/postpeak
 generator=$build/postpeak_make_bbs
 for tool in "$postpeak" "$generator"; do
@@ -50,6 +53,11 @@ shape="size $size seed $seed${long:+ long-lines}"
 
 # The generator's output depends only on its arguments: a tree made by them is reused.
 if [[ ! -f $tree/.made || $(cat "$tree/.made") != "$shape" ]]; then
+    # Only a tree this script made is ever removed.
+    if [[ -e $tree && ! -f $tree/.made ]] && [[ -n $(ls -A "$tree") ]]; then
+        echo "$tree exists and is no benchmark tree: give another with -t" >&2
+        exit 2
+    fi
     rm -rf "$tree"
     mkdir -p "$(dirname "$tree")"
     "$generator" "$tree" --size "$size" --seed "$seed" $long
