@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
+#include <iterator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -87,9 +89,9 @@ bool ParseNumber(std::string_view text, long& value) {
 int ParseErrno(std::string_view text) {
     long number = 0;
     if (ParseNumber(text, number) && number > 0) return static_cast<int>(number);
-    for (const ErrnoName& entry : kErrnos) {
-        if (text == entry.name) return entry.value;
-    }
+    const auto* entry = std::find_if(std::begin(kErrnos), std::end(kErrnos),
+                                     [&](const ErrnoName& e) { return text == e.name; });
+    if (entry != std::end(kErrnos)) return entry->value;
     Misuse("unknown errno \"" + std::string(text) + "\"");
 }
 
@@ -180,12 +182,10 @@ int Consult(FileOp op, Subject describe) {
     size_t index = static_cast<size_t>(op);
     long ordinal = ++plan.counts[index];
     if (!plan.logPath.empty()) Record(plan, index, ordinal, describe());
-    int error = 0;
-    for (const Fault& fault : plan.faults) {
-        if (fault.op == op && fault.ordinal == ordinal) error = fault.error;
-    }
+    auto fault = std::find_if(plan.faults.rbegin(), plan.faults.rend(),
+                              [&](const Fault& f) { return f.op == op && f.ordinal == ordinal; });
     errno = savedErrno;
-    return error;
+    return fault == plan.faults.rend() ? 0 : fault->error;
 }
 
 }  // namespace

@@ -122,7 +122,11 @@ void AppendChanges(std::string& out, const ScreenCells& cells, ScreenCursor curs
 }  // namespace
 
 void StartScreen() {
-    std::signal(SIGPIPE, SIG_IGN);
+    // A closed pipe must end the run as a failed write (101), not kill it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

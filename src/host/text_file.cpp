@@ -134,9 +134,8 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
         code = ReadErrorCode(injected);
     } else if (fstat(fd, &info) != 0) {
         code = ReadErrorCode(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        code = 5;
-    } else if (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode)) {
+    } else if (S_ISDIR(info.st_mode) ||
+               (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode))) {
         code = 5;
     }
     if (code != 0) {
@@ -210,7 +209,7 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
         return OpenOutput(file, hostPath, O_TRUNC, buffer, capacity);
     }
     // A symbolic link keeps pointing where it did: the file it names is the one replaced.
-    std::string target = hostPath;
+    std::string target;
     if (char* real = realpath(hostPath.c_str(), nullptr)) {
         target = real;
         std::free(real);

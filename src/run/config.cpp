@@ -1,5 +1,7 @@
 #include "run/config.h"
 
+#include <algorithm>
+
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -35,9 +37,9 @@ int16_t TextToInt(std::string_view text) {
 
 std::string UpperCase(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
     return upper;
 }
 

@@ -1,6 +1,6 @@
 #include "run/run_timer.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "host/clock.h"
 #include "support/colour_writer.h"
@@ -33,8 +33,8 @@ std::string ElapsedSecondsText(double start, double end) {
     double elapsed = end - start;
     if (elapsed < 0) elapsed += 86400.0;
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", elapsed);
-    return text;
+    auto written = std::to_chars(text, text + sizeof text, elapsed, std::chars_format::fixed, 3);
+    return std::string(text, written.ptr);
 }
 
 void WriteElapsedTimeReport() {

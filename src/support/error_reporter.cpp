@@ -1,5 +1,7 @@
 #include "support/error_reporter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "host/text_file.h"
@@ -184,10 +186,9 @@ std::string ErrorTypeText(int code) {
 }
 
 std::string ErrorDescription(int code) {
-    for (const Description& entry : kDescriptions) {
-        if (entry.code == code) return entry.text;
-    }
-    return "Unknown error";
+    const auto* entry = std::find_if(std::begin(kDescriptions), std::end(kDescriptions),
+                                     [code](const Description& d) { return d.code == code; });
+    return entry != std::end(kDescriptions) ? entry->text : "Unknown error";
 }
 
 std::string HexWord(uint16_t value) {

@@ -37,7 +37,7 @@ uint16_t SourceFileNumber(const char* path) {
     return 0;
 }
 
-void RaiseRunError(int code, std::source_location where) {
+void RaiseRunError(int code, RaiseSite where) {
     throw RunError{static_cast<int16_t>(code), SourceFileNumber(where.file_name()),
                    static_cast<uint16_t>(where.line())};
 }
