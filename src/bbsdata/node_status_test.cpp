@@ -14,27 +14,11 @@
 #include "support/console.h"
 #include "support/fixture.h"
 #include "support/run_error.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-class EnvSetting {
-  public:
-    EnvSetting(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvSetting() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_helpers::EnvSetting;
 
 // The RunError code that action raises, or 0 when it raises none.
 int RunErrorCode(const std::function<void()>& action) {

@@ -11,34 +11,13 @@
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "support/fixture.h"
+#include "support/test_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, with nullptr, removes) an environment variable for the life of the object.
-class EnvSetting {
-  public:
-    EnvSetting(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvSetting() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_helpers::EnvSetting;
 
 class WorkingDirectory {
   public:

@@ -6,19 +6,12 @@
 #include <string>
 
 #include "support/console.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-// The characters of a screen row, trailing blanks dropped.
-std::string Row(int row) {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) text += char(console::ScreenCharAt(row, column));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-const host::Cell& CellAt(int row, int column) {
-    return console::Cells()[row - 1][column - 1];
-}
+using test_helpers::CellAt;
+using test_helpers::Row;
 
 // The colours in force now, seen on a character written with them.
 host::Cell ColoursNow() {

@@ -1,4 +1,5 @@
 #include "support/console.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,8 @@
 
 namespace {
 
-// The characters of a screen row, trailing blanks dropped.
-std::string Row(int row) {
-    std::string text;
-    for (int column = 1; column <= 80; ++column) text += char(console::ScreenCharAt(row, column));
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-const host::Cell& CellAt(int row, int column) {
-    return console::Cells()[row - 1][column - 1];
-}
+using test_helpers::CellAt;
+using test_helpers::Row;
 
 void Put(int column, int row, const std::string& text) {
     console::MoveCursor(column, row);
