@@ -16,6 +16,30 @@ inline const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
     return p < end && *p == '\n' ? p + 1 : p;
 }
 
+#if defined(__SSE2__)
+// Of the candidate places of the step at pos (bits of candidates), the first that holds the whole
+// marker; lineStart then moves past the last CR before it, in this step (bits of ends) or in the
+// last earlier step that had one (crGroup, crBits). Null when no candidate holds it.
+inline __attribute__((always_inline)) const uint8_t* FirstMarker(
+    const uint8_t* pos, unsigned candidates, unsigned ends, const uint8_t* crGroup, unsigned crBits,
+    const uint8_t* end, const uint8_t*& lineStart) {
+    while (candidates != 0) {
+        unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
+        if (MarkerAt(pos + at)) {
+            unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
+            if (before != 0) {
+                lineStart = AfterLineEnd(pos + HighestBit(before), end);
+            } else if (crGroup != nullptr) {
+                lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+            }
+            return pos + at;
+        }
+        candidates &= candidates - 1;
+    }
+    return nullptr;
+}
+#endif
+
 // The searches of the block scan, sixteen bytes a step (byte by byte without SSE2).
 struct Steps16 {
     // The next post marker at or after pos, in the line that starts at lineStart; both move
@@ -41,18 +65,9 @@ struct Steps16 {
             unsigned candidates =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) &
                 Matches(pos + 3, m) & Matches(pos + 8, g);
-            while (candidates != 0) {
-                unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-                if (MarkerAt(pos + at)) {
-                    unsigned before = ends & ((1u << at) - 1);
-                    if (before != 0) {
-                        lineStart = AfterLineEnd(pos + HighestBit(before), end);
-                    } else if (crGroup != nullptr) {
-                        lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
-                    }
-                    return pos + at;
-                }
-                candidates &= candidates - 1;
+            if (const uint8_t* hit =
+                    FirstMarker(pos, candidates, ends, crGroup, crBits, end, lineStart)) {
+                return hit;
             }
             crGroup = ends != 0 ? pos : crGroup;
             crBits = ends != 0 ? ends : crBits;
@@ -109,18 +124,9 @@ struct Steps32 {
             unsigned candidates = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(
                 _mm256_cmpeq_epi8(bytes, space),
                 _mm256_and_si256(_mm256_cmpeq_epi8(atM, m), _mm256_cmpeq_epi8(atG, g)))));
-            while (candidates != 0) {
-                unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-                if (MarkerAt(pos + at)) {
-                    unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
-                    if (before != 0) {
-                        lineStart = AfterLineEnd(pos + HighestBit(before), end);
-                    } else if (crGroup != nullptr) {
-                        lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
-                    }
-                    return pos + at;
-                }
-                candidates &= candidates - 1;
+            if (const uint8_t* hit =
+                    FirstMarker(pos, candidates, ends, crGroup, crBits, end, lineStart)) {
+                return hit;
             }
             crGroup = ends != 0 ? pos : crGroup;
             crBits = ends != 0 ? ends : crBits;
