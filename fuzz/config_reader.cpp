@@ -20,21 +20,12 @@ constexpr size_t kLineLimit = 128;
 // longer line the first 128 characters count.
 std::vector<std::string> ModelLines(std::string_view file) {
     std::vector<std::string> lines;
-    size_t pos = 0;
-    for (;;) {
-        std::string line;
-        while (pos < file.size() && file[pos] != '\r' && file[pos] != '\n' && file[pos] != 26) {
-            if (line.size() < kLineLimit) line += file[pos];
-            ++pos;
-        }
-        if (pos < file.size() && file[pos] == '\r') {
-            ++pos;
-            if (pos < file.size() && file[pos] == '\n') ++pos;
-        } else if (pos < file.size() && file[pos] == '\n') {
-            ++pos;
-        }
-        lines.push_back(line);
-        if (pos >= file.size() || file[pos] == 26) return lines;
+    for (size_t pos = 0;;) {
+        fuzz_support::ModelLine line =
+            fuzz_support::ModelReadLine(file, pos, kLineLimit, host::LineEnds::DosOrLf);
+        lines.push_back(line.text);
+        if (line.atEnd) return lines;
+        pos = line.next;
     }
 }
 

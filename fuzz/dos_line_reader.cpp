@@ -16,32 +16,6 @@ namespace {
 
 constexpr const char* kTarget = "dos_line_reader";
 
-struct ModelLine {
-    std::string text;
-    size_t next = 0;  // where the next line starts
-    bool atEnd = false;
-};
-
-// One line from pos, the way a DOS program reads it.
-ModelLine ModelReadLine(std::string_view file, size_t pos, size_t maxLength, host::LineEnds ends) {
-    ModelLine line;
-    while (pos < file.size()) {
-        char c = file[pos];
-        if (c == '\r' || c == 26 || (c == '\n' && ends == host::LineEnds::DosOrLf)) break;
-        if (line.text.size() < maxLength) line.text += c;
-        ++pos;
-    }
-    if (pos < file.size() && file[pos] == '\r') {
-        ++pos;
-        if (pos < file.size() && file[pos] == '\n') ++pos;
-    } else if (pos < file.size() && file[pos] == '\n') {
-        ++pos;
-    }
-    line.next = pos;
-    line.atEnd = pos >= file.size() || file[pos] == 26;
-    return line;
-}
-
 size_t BufferSize(uint8_t choice) {
     if (choice < 200) return 1 + choice % 40;
     if (choice < 250) return 128;
@@ -78,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reading loop of the program: a line, then the end test.
     do {
         FUZZ_CHECK(host::ReadTextLine(text, line, maxLength, ends) == 0, kTarget, "read failed");
-        ModelLine model = ModelReadLine(file, pos, maxLength, ends);
+        fuzz_support::ModelLine model = fuzz_support::ModelReadLine(file, pos, maxLength, ends);
         FUZZ_CHECK(line == model.text, kTarget,
                    "line " + std::to_string(lines) + " differs from the model");
         FUZZ_CHECK(host::TextAtEnd(text, atEnd) == 0, kTarget, "end test failed");

@@ -71,4 +71,24 @@ std::string_view AsText(const uint8_t* data, size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
+// One line from pos, the way a DOS program reads it.
+ModelLine ModelReadLine(std::string_view file, size_t pos, size_t maxLength, host::LineEnds ends) {
+    ModelLine line;
+    while (pos < file.size()) {
+        char c = file[pos];
+        if (c == '\r' || c == 26 || (c == '\n' && ends == host::LineEnds::DosOrLf)) break;
+        if (line.text.size() < maxLength) line.text += c;
+        ++pos;
+    }
+    if (pos < file.size() && file[pos] == '\r') {
+        ++pos;
+        if (pos < file.size() && file[pos] == '\n') ++pos;
+    } else if (pos < file.size() && file[pos] == '\n') {
+        ++pos;
+    }
+    line.next = pos;
+    line.atEnd = pos >= file.size() || file[pos] == 26;
+    return line;
+}
+
 }  // namespace fuzz_support

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/text_file.h"
+
 namespace fuzz_support {
 
 // Prints what went wrong and aborts, so that the fuzzer saves the input.
@@ -23,6 +25,16 @@ void WriteScratchFile(const std::string& name, std::string_view bytes);
 void ResetProgramState();
 
 std::string_view AsText(const uint8_t* data, size_t size);
+
+// A model of the DOS text convention, byte by byte, to hold the readers against.
+struct ModelLine {
+    std::string text;
+    size_t next = 0;  // where the next line starts
+    bool atEnd = false;
+};
+
+// One line from pos, the way a DOS program reads it.
+ModelLine ModelReadLine(std::string_view file, size_t pos, size_t maxLength, host::LineEnds ends);
 
 }  // namespace fuzz_support
 
