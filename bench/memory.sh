@@ -57,9 +57,9 @@ peak_kb() {  # the largest peak of three runs
 smallest=$(tr ' ' '\n' <<< "$sizes" | grep . | sort -n | head -1)
 low=
 high=0
-for spec in $(for s in $sizes; do echo "$s:"; done) "$smallest:--long-lines"; do
-    size=${spec%%:*}
-    long=${spec#*:}
+for tree_case in $(for s in $sizes; do echo "$s:"; done) "$smallest:--long-lines"; do
+    size=${tree_case%%:*}
+    long=${tree_case#*:}
     tree=$(make_tree "$size" "$long")
     bytes=$(find "$tree/POD" -name 'SYSOP*.LOG' -printf '%s\n' | awk '{t += $1} END {print t}')
     kb=$(peak_kb "$tree")
