@@ -14,12 +14,12 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <algorithm>
-#include <iterator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
