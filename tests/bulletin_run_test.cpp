@@ -304,7 +304,7 @@ TEST_P(BulletinFailure, EndsRunAndKeepsPreviousBulletin) {
     fixture::WriteFile(out + "/TOP.BBS", previous);
     bbs.WriteConfig({1}, {std::string("OUTPUTFILE ") + c.outputFile});
 
-    program_run::Outcome outcome = bbs.Run();
+    program_run::Outcome outcome = bbs.RunWithShortPause();
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
     EXPECT_EQ(fixture::ReadFile(out + "/TOP.BBS"), previous);
     EXPECT_EQ(Entries(out), std::set<std::string>{"TOP.BBS"});

@@ -87,12 +87,13 @@ bool HasRow(const program_run::Outcome& outcome, const std::string& row) {
 
 // Runs the program on the BBS under the time and memory limits, and checks that it ended by
 // itself with an exit code of its own and changed no file but the bulletin and RUNERROR.LOG.
-program_run::Outcome RunBounded(const Bbs& bbs) {
+program_run::Outcome RunBounded(const Bbs& bbs, bool shortPause = false) {
     std::map<std::string, std::string> before = Snapshot(bbs.root());
     program_run::Outcome outcome = program_run::Run({
         .workingDirectory = bbs.root(),
         .arguments = {"postpeak.cfg"},
         .environment = {{"POSTPEAK_DRIVE_C", bbs.root() + "/c"}},
+        .shortPause = shortPause,
         .timeoutSeconds = 60,
         .memoryLimitBytes = MemoryLimit(),
     });
@@ -178,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"General", 2}, {"Chat", 1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The one fatal case here (each costs the reporter's five-second pause): a record one byte short
-// is a read error, reported and logged, and no bulletin is written.
+// The one fatal case here: a record one byte short is a read error, reported and logged, and no
+// bulletin is written.
 TEST(DamagedStatusFile, TruncatedRecordIsADiskReadError) {
     fixture::TempDir dir;
     Bbs bbs(dir.path());
@@ -188,7 +189,7 @@ TEST(DamagedStatusFile, TruncatedRecordIsADiskReadError) {
     bbs.WriteLog(1, 0, {PostLine("General")});
     bbs.WriteConfig({1});
 
-    program_run::Outcome outcome = RunBounded(bbs);
+    program_run::Outcome outcome = RunBounded(bbs, /*shortPause=*/true);
     EXPECT_EQ(outcome.exitCode, 100);
     EXPECT_NE(outcome.errors.find("run-time error 100: Disk read error."), std::string::npos)
         << outcome.errors;

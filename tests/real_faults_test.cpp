@@ -1,6 +1,7 @@
-// Failures made by the host itself, on the shipped program: read-only directories, unreadable
+// Failures made by the host itself, never by the fault switch: read-only directories, unreadable
 // files, a full device, files that are directories or pipes, and standard output that cannot be
-// written.
+// written. Runs that end in a run-time error take the build with the switch only for its short
+// pause, and inject nothing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,12 @@ class SmallBbs {
                                {"POSTPEAK_DRIVE_D", dir_ / "out"}};
         return options;
     }
+    // For a run that ends in a run-time error (program_run::Options::shortPause).
+    program_run::Options ShortPauseOptions() const {
+        program_run::Options options = Options();
+        options.shortPause = true;
+        return options;
+    }
 
   private:
     fixture::TempDir dir_;
@@ -122,9 +129,9 @@ class Unprivileged {
 
     static program_run::Outcome Run(program_run::Options options) {
         if (geteuid() == 0) {
-            std::vector<std::string> arguments = {"--reuid=" + std::to_string(kNobody),
-                                                  "--regid=" + std::to_string(kNobody),
-                                                  "--clear-groups", "--", POSTPEAK_BINARY};
+            std::vector<std::string> arguments = {
+                "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                "--clear-groups", "--", program_run::Program(options)};
             arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
             options.arguments = arguments;
             options.binary = "/usr/bin/setpriv";
@@ -147,7 +154,7 @@ class PermissionFaults : public ::testing::Test {
 
 TEST_F(PermissionFaults, ReadOnlyOutputDirectoryKeepsThePreviousBulletin) {
     Chmod(bbs.Out(""), 0555);
-    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    program_run::Outcome outcome = Unprivileged::Run(bbs.ShortPauseOptions());
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
     EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
@@ -191,7 +198,7 @@ TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
     }
     Chmod(bbs.Work(""), c.workMode);
 
-    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    program_run::Outcome outcome = Unprivileged::Run(bbs.ShortPauseOptions());
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
     EXPECT_NE(outcome.output.find("[> Runtime error     : 2."), std::string::npos)
@@ -236,7 +243,8 @@ class Unreadable : public PermissionFaults, public ::testing::WithParamInterface
 TEST_P(Unreadable, EndsWithTheCodeOfItsUse) {
     const UnreadableCase& c = GetParam();
     Chmod(bbs.Bbs(c.path), c.mode);
-    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    program_run::Outcome outcome =
+        Unprivileged::Run(c.exitCode == 0 ? bbs.Options() : bbs.ShortPauseOptions());
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
     if (c.exitCode == 0) {
@@ -262,7 +270,7 @@ TEST(DeviceFaults, FullDeviceAsOutputFile) {
     fixture::WriteFile(bbs.Bbs("POSTPEAK.CFG"),
                        fixture::DosLines({"NODE1BBSDIR C:\\NODE1", "OUTPUTFILE /dev/full",
                                           "USEECHO", "LASTLOG 2"}));
-    program_run::Outcome outcome = program_run::Run(bbs.Options());
+    program_run::Outcome outcome = program_run::Run(bbs.ShortPauseOptions());
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 101) << outcome.errors;
     EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 101, "Disk write error")) << bbs.ErrorLog();
@@ -293,7 +301,7 @@ TEST_P(DirectoryInstead, IsAccessDenied) {
     std::string path = GetParam().path(bbs);
     fs::remove(path);
     fixture::MakeDirectories(path);
-    program_run::Outcome outcome = program_run::Run(bbs.Options());
+    program_run::Outcome outcome = program_run::Run(bbs.ShortPauseOptions());
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
     EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
@@ -403,7 +411,7 @@ TEST_P(UnwritableScreen, UsageScreenEndsWithWriteError) {
 TEST_P(UnwritableScreen, FailedRunKeepsItsCode) {
     SmallBbs bbs;
     fs::remove(bbs.Bbs("NODE1/MBOARDS.DAT"));
-    program_run::Options options = bbs.Options();
+    program_run::Options options = bbs.ShortPauseOptions();
     GetParam().redirect(options);
     program_run::Outcome outcome = program_run::Run(options);
     EXPECT_EQ(outcome.signal, 0);

@@ -299,7 +299,7 @@ TEST_P(NodeStatusFailure, EndsTheRunWithTheErrorsCode) {
     }
     bbs.WriteConfig({1, 2});
 
-    program_run::Outcome outcome = bbs.Run();
+    program_run::Outcome outcome = bbs.RunWithShortPause();
 
     EXPECT_EQ(outcome.exitCode, broken.exitCode);
     EXPECT_EQ(outcome.errors, broken.stderrLine);

@@ -2,6 +2,7 @@
 // run-time error report with its RUNERROR.LOG, read from the plain-mode screen and the files left.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -244,11 +245,18 @@ TEST(ConfigurationRun, ReadsTheFileNamedFirstAndRunsThrough) {
 
 // --- Run-time errors and RUNERROR.LOG ---
 
+// The one run of the suite that waits out the real pause, on the shipped program: the sysop has
+// five seconds to read the report before the run ends. The setting that shortens it in the test
+// build must mean nothing to the shipped one.
 TEST(RunError, MissingConfigurationFileIsReportedAndLogged) {
     fixture::TempDir dir;
-    program_run::Outcome outcome =
-        program_run::Run({.workingDirectory = dir.path(), .arguments = {"missing.cfg"}});
+    auto start = std::chrono::steady_clock::now();
+    program_run::Outcome outcome = program_run::Run({.workingDirectory = dir.path(),
+                                                     .arguments = {"missing.cfg"},
+                                                     .environment = {{"POSTPEAK_PAUSE_MS", "0"}}});
+    std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - start;
 
+    EXPECT_GE(lasted.count(), 4.9) << "the report's pause was cut short";
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.errors, "PostPeak: run-time error 2: File not found.\n");
     EXPECT_EQ(Normalised(outcome.rows), FinalRows("MISSING.CFG", kFileNotFound));
@@ -263,14 +271,14 @@ TEST(RunError, MissingConfigurationFileIsReportedAndLogged) {
 
 TEST(RunError, SecondErrorAppendsAnEntryWithoutASecondHeader) {
     fixture::TempDir dir;
-    program_run::Outcome first =
-        program_run::Run({.workingDirectory = dir.path(), .arguments = {"nodir/missing.cfg"}});
+    program_run::Outcome first = program_run::Run(
+        {.workingDirectory = dir.path(), .arguments = {"nodir/missing.cfg"}, .shortPause = true});
     EXPECT_EQ(first.exitCode, 3);
     EXPECT_EQ(first.errors, "PostPeak: run-time error 3: Path not found.\n");
     EXPECT_EQ(Normalised(first.rows), FinalRows("NODIR/MISSING.CFG", kPathNotFound));
 
-    program_run::Outcome second =
-        program_run::Run({.workingDirectory = dir.path(), .arguments = {"missing.cfg"}});
+    program_run::Outcome second = program_run::Run(
+        {.workingDirectory = dir.path(), .arguments = {"missing.cfg"}, .shortPause = true});
     EXPECT_EQ(second.exitCode, 2);
 
     std::vector<std::string> log = DosFileLines(fixture::ReadFile(dir / "RUNERROR.LOG"));
@@ -293,8 +301,8 @@ class EndOfFileMark : public testing::TestWithParam<MarkedLog> {};
 TEST_P(EndOfFileMark, EntryReplacesTheMark) {
     fixture::TempDir dir;
     fixture::WriteFile(dir / "RUNERROR.LOG", GetParam().before);
-    program_run::Outcome outcome =
-        program_run::Run({.workingDirectory = dir.path(), .arguments = {"missing.cfg"}});
+    program_run::Outcome outcome = program_run::Run(
+        {.workingDirectory = dir.path(), .arguments = {"missing.cfg"}, .shortPause = true});
     EXPECT_EQ(outcome.exitCode, 2);
 
     std::string log = fixture::ReadFile(dir / "RUNERROR.LOG");

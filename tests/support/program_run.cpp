@@ -30,6 +30,11 @@ std::vector<std::string> ScreenRows(const std::string& output) {
     return rows;
 }
 
+std::string Program(const Options& options) {
+    if (!options.binary.empty()) return options.binary;
+    return options.shortPause ? POSTPEAK_FAULTS_BINARY : POSTPEAK_BINARY;
+}
+
 Outcome Run(const Options& options) {
     fixture::TempDir capture;
     std::string outPath = capture / "stdout";
@@ -45,6 +50,7 @@ Outcome Run(const Options& options) {
     for (auto it = environment.begin(); it != environment.end();) {
         it = it->first.rfind("POSTPEAK_", 0) == 0 ? environment.erase(it) : std::next(it);
     }
+    if (options.shortPause) environment["POSTPEAK_PAUSE_MS"] = "0";
     for (const auto& [name, value] : options.environment) environment[name] = value;
     std::vector<std::string> envText;
     for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
@@ -52,7 +58,7 @@ Outcome Run(const Options& options) {
     for (std::string& text : envText) envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    std::string binary = options.binary.empty() ? POSTPEAK_BINARY : options.binary;
+    std::string binary = Program(options);
     std::vector<std::string> argText{binary};
     argText.insert(argText.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;

@@ -23,6 +23,10 @@ struct Options {
     std::vector<std::string> arguments{};
     std::map<std::string, std::string> environment{};  // added to (or replacing) the test's own
     std::string binary{};  // the program to run; empty for the shipped one
+    // For a run that ends in a run-time error and is not about the error report's five-second
+    // pause: the build with the fault switch (when binary is empty), its pause cut to nothing.
+    // That build is the shipped program plus the switch, and no fault is injected.
+    bool shortPause = false;
     int timeoutSeconds = 60;
     // Where standard output goes instead of being collected (e.g. /dev/full), when set.
     std::string outputPath{};
@@ -34,6 +38,10 @@ struct Options {
 };
 
 Outcome Run(const Options& options);
+
+// The program a run of these options starts: binary, or the build that shortPause picks. A test
+// that runs it through a wrapper (setpriv) names it to the wrapper.
+std::string Program(const Options& options);
 
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);

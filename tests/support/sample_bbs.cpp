@@ -46,6 +46,13 @@ program_run::Outcome Bbs::Run(const std::vector<std::string>& arguments) const {
                              .environment = {{"POSTPEAK_DRIVE_C", root_ + "/c"}}});
 }
 
+program_run::Outcome Bbs::RunWithShortPause(const std::vector<std::string>& arguments) const {
+    return program_run::Run({.workingDirectory = root_,
+                             .arguments = arguments,
+                             .environment = {{"POSTPEAK_DRIVE_C", root_ + "/c"}},
+                             .shortPause = true});
+}
+
 std::string Bbs::BulletinPath() const {
     return root_ + "/c/pod/BULLETIN.TXT";
 }

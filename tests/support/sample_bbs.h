@@ -37,6 +37,10 @@ class Bbs {
 
     // Runs the program in <root> with drive C mapped; the arguments default to the configuration.
     program_run::Outcome Run(const std::vector<std::string>& arguments = {"postpeak.cfg"}) const;
+    // The same for a run that ends in a run-time error, without its five-second pause
+    // (program_run::Options::shortPause).
+    program_run::Outcome RunWithShortPause(const std::vector<std::string>& arguments = {
+                                               "postpeak.cfg"}) const;
 
     // Where the bulletin of WriteConfig lands on the host.
     std::string BulletinPath() const;
