@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -101,6 +102,9 @@ Outcome Run(const Options& options) {
     Outcome outcome;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    // Most runs end within a millisecond or two: look again soon at first, then less and less
+    // often, so that hundreds of runs in a row are not each held up by the poll.
+    auto interval = std::chrono::microseconds(50);
     for (;;) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
@@ -109,7 +113,8 @@ Outcome Run(const Options& options) {
             waitpid(child, &status, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(interval);
+        interval = std::min(interval * 2, std::chrono::microseconds(5000));
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
