@@ -73,7 +73,7 @@ struct Plan {
 
 [[noreturn]] void Misuse(const std::string& what) {
     std::string line = "PostPeak fault injection: " + what + "\n";
-    std::fputs(line.c_str(), stderr);
+    (void)std::fputs(line.c_str(), stderr);  // nothing is left to tell of a failure here
     std::_Exit(125);
 }
 

@@ -44,6 +44,7 @@ int SeekRecord(RecordFile& file, int32_t record) {
     return 0;
 }
 
+// cppcheck-suppress constParameter ; reading moves the file's position, which the host keeps
 int ReadRecord(RecordFile& file, uint8_t* record) {
     if (file.handle == file_io::kNoHandle) return kFileNotOpen;
     size_t got = 0;

@@ -149,10 +149,10 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
     std::string hostPath;
     if (int code = HostPathOf(path, hostPath)) return code;
     file_io::FileInfo info;
-    int error = file_io::StatPath(hostPath, info);
-    bool exists = error == 0;
+    int looked = file_io::StatPath(hostPath, info);
+    bool exists = looked == 0;
     // Only an absent target may be taken for a new one; anything else would lose its mode.
-    if (!exists && error != ENOENT) return ReadErrorCode(error);
+    if (!exists && looked != ENOENT) return ReadErrorCode(looked);
     if (exists && info.kind != file_io::FileKind::Regular) {
         if (info.kind == file_io::FileKind::Directory) return kAccessDenied;
         return OpenOutput(file, hostPath, file_io::OpenMode::Truncate, buffer, capacity);
