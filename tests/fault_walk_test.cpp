@@ -24,7 +24,7 @@ const std::string kHeaderTitle = "Runtime Error Log";
 
 // ---- What a failure of each operation means -------------------------------------------------
 
-enum class Kind { Config, Status, Boards, Log, Bulletin, ErrorLog, Unknown };
+enum class Kind { Config, Status, Boards, Log, Bulletin, ErrorLog, Directory, Unknown };
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -40,6 +40,8 @@ const char* KindName(Kind kind) {
             return "bulletin";
         case Kind::ErrorLog:
             return "RUNERROR.LOG";
+        case Kind::Directory:
+            return "directory";
         case Kind::Unknown:
             break;
     }
@@ -55,6 +57,17 @@ Kind KindOf(const std::string& path) {
     if (name == "BULLETIN.TXT" || name.rfind(".BULLETIN.TXT.", 0) == 0) return Kind::Bulletin;
     if (name == "RUNERROR.LOG") return Kind::ErrorLog;
     return Kind::Unknown;
+}
+
+struct Operation {
+    std::string op;
+    long ordinal = 0;
+    std::string path;
+};
+
+// A listing reads a directory; every other operation is on a file.
+Kind KindOf(const Operation& operation) {
+    return operation.op == "list" ? Kind::Directory : KindOf(operation.path);
 }
 
 bool IsOutput(Kind kind) {
@@ -76,14 +89,16 @@ const Injection kInjections[] = {
     {"size", "EIO", 100, 100},     {"seek", "EIO", 100, 100},      {"write", "ENOSPC", 101, 101},
     {"write", "EIO", 101, 101},    {"flush", "ENOSPC", 101, 101},  {"flush", "EIO", 101, 101},
     {"close", "EIO", 100, 101},    {"rename", "EACCES", 5, 5},     {"rename", "EXDEV", 17, 17},
+    {"list", "EACCES", 0, 0},  // ends no run (see kExceptions)
 };
 
 // How a failure ends, where it is not simply the end of the run with the operation's code.
 enum class Meaning {
-    EndsRun,       // the run ends with this failure's code, reported in RUNERROR.LOG
-    LogMissing,    // a sysop log that cannot be opened is a day without posts: the run succeeds
-    NewErrorLog,   // RUNERROR.LOG is not there: it is made anew, the entry is complete
-    ReportBroken,  // the report itself fails: the process ends with this code, the entry partial
+    EndsRun,        // the run ends with this failure's code, reported in RUNERROR.LOG
+    LogMissing,     // a sysop log that cannot be opened is a day without posts: the run succeeds
+    NewErrorLog,    // RUNERROR.LOG is not there: it is made anew, the entry is complete
+    ReportBroken,   // the report itself fails: the process ends with this code, the entry partial
+    NameAsWritten,  // a directory that cannot be listed has no other case of a name to offer
 };
 
 struct Exception {
@@ -94,10 +109,13 @@ struct Exception {
 
 // Opening a log includes the test that it is a regular file. Every failure on RUNERROR.LOG breaks
 // the report (an existing log that cannot be continued keeps its entries), but for the open that
-// finds no log: the log is then made anew (see ErrorLogOpenMeaning).
+// finds no log: the log is then made anew (see ErrorLogOpenMeaning). A directory is listed only
+// for a name not there as written, which is then taken as written; in this BBS every such name is
+// a day's log missing in every case, so the run ends as the clean one did.
 const Exception kExceptions[] = {
     {Kind::Log, "open", Meaning::LogMissing},
     {Kind::Log, "size", Meaning::LogMissing},
+    {Kind::Directory, "list", Meaning::NameAsWritten},
 };
 
 Meaning MeaningOf(Kind kind, const std::string& op) {
@@ -137,12 +155,6 @@ std::string Description(int code) {
 }
 
 // ---- The fixture BBS -------------------------------------------------------------------------
-
-struct Operation {
-    std::string op;
-    long ordinal = 0;
-    std::string path;
-};
 
 std::vector<Operation> ReadOperations(const std::string& logPath) {
     std::vector<Operation> operations;
@@ -479,7 +491,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
     // Each operation of the run, failing alone.
     Operation firstFailure;
     for (const Operation& operation : operations) {
-        Kind kind = KindOf(operation.path);
+        Kind kind = KindOf(operation);
         if (kind == Kind::Unknown) {
             ADD_FAILURE() << "operation on a file the walk does not know: " << operation.path;
             continue;
@@ -494,7 +506,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
             expect.meaning = meaning;
             if (meaning == Meaning::LogMissing) {
                 expect.skipsExistingLog = fixture::FileExists(operation.path);
-            } else {
+            } else if (meaning != Meaning::NameAsWritten) {
                 expect.runFails = true;
                 expect.reportedCode = expect.exitCode = code;
             }
@@ -507,7 +519,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
     // last operation of all, the bulletin put in place.
     std::vector<Operation> firsts;
     for (const Operation& operation : operations) {
-        if (operation.op == "read" && KindOf(operation.path) == Kind::Status) {
+        if (operation.op == "read" && KindOf(operation) == Kind::Status) {
             firsts.push_back(operation);
             break;
         }
@@ -518,14 +530,14 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
         const Injection* firstInjection = FindInjection(first.op, firstError);
         ASSERT_NE(firstInjection, nullptr);
         int firstCode =
-            IsOutput(KindOf(first.path)) ? firstInjection->outputCode : firstInjection->inputCode;
+            IsOutput(KindOf(first)) ? firstInjection->outputCode : firstInjection->inputCode;
         std::string firstFault = FaultSetting(first, firstError);
         bbs.Reset();
         program_run::Outcome failed = bbs.Run(firstFault, true);
         ASSERT_EQ(failed.exitCode, firstCode) << firstFault;
         std::vector<Operation> reportOperations;
         for (const Operation& operation : ReadOperations(bbs.OperationLog())) {
-            if (KindOf(operation.path) == Kind::ErrorLog) reportOperations.push_back(operation);
+            if (KindOf(operation) == Kind::ErrorLog) reportOperations.push_back(operation);
         }
         ASSERT_FALSE(reportOperations.empty());
         long firstSize = 0;

@@ -1,11 +1,11 @@
 #include "host/dos_path.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "host/file_io.h"
+#include "host/run_codes.h"
 
 namespace host {
 
@@ -24,13 +24,13 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
+    file_io::FileInfo info;
+    return file_io::ProbePath(path, false, info) == 0;
 }
 
 bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    file_io::FileInfo info;
+    return file_io::ProbePath(path, true, info) == 0 && info.kind == file_io::FileKind::Directory;
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -39,16 +39,18 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
-// The entry of directory that is name, ignoring the case of a-z; empty when there is none.
+// The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
+// when the directory cannot be listed.
 std::string FindEntry(const std::string& directory, const std::string& name) {
     if (name == "." || name == ".." || Exists(Join(directory, name))) return name;
-    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return std::string();
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(dir)) {
-        if (SameIgnoringCase(name, entry->d_name)) matches.emplace_back(entry->d_name);
+    std::vector<std::string> entries;
+    if (file_io::ListDirectory(directory.empty() ? "." : directory, entries) != 0) {
+        return std::string();
     }
-    closedir(dir);
+    std::vector<std::string> matches;
+    for (const std::string& entry : entries) {
+        if (SameIgnoringCase(name, entry.c_str())) matches.push_back(entry);
+    }
     if (matches.empty()) return std::string();
     return *std::min_element(matches.begin(), matches.end());
 }
@@ -78,7 +80,7 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     if (hasDrive) {
         std::string variable = std::string("POSTPEAK_DRIVE_") + FoldCase(path[0]);
         const char* mapped = std::getenv(variable.c_str());
-        if (mapped == nullptr || mapped[0] == '\0') return 15;
+        if (mapped == nullptr || mapped[0] == '\0') return kInvalidDrive;
         base = mapped;
         path.erase(0, 2);
     } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
@@ -88,12 +90,12 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::vector<std::string> parts = Components(path);
     std::string current = base;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (!current.empty() && !IsDirectory(current)) return 3;
+        if (!current.empty() && !IsDirectory(current)) return kPathNotFound;
         std::string found = FindEntry(current, parts[i]);
-        if (found.empty()) return 3;
+        if (found.empty()) return kPathNotFound;
         current = Join(current, found);
     }
-    if (!current.empty() && !IsDirectory(current)) return 3;
+    if (!current.empty() && !IsDirectory(current)) return kPathNotFound;
     const std::string& last = parts.back();
     if (last.empty()) {
         hostPath = current.empty() ? "." : current;

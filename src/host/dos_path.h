@@ -13,7 +13,8 @@ constexpr size_t kMaxPathLength = 79;
 // separator starts at the host's root, anything else at the working directory. Both "\" and "/"
 // separate. Each existing component is found ignoring the case of a-z (the exact name first, else
 // the first match in sorted order); a last component that does not exist keeps the case given.
-// Returns 0, or 15 for a drive with no mapping, or 3 for a directory on the way that is missing.
+// Returns 0, or kInvalidDrive for a drive with no mapping, or kPathNotFound for a directory on the
+// way that is missing.
 int HostPathOf(const std::string& dosPath, std::string& hostPath);
 
 }  // namespace host

@@ -12,13 +12,11 @@
 #error "fault_injection.cpp belongs to the fault-injection build only"
 #endif
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -39,6 +37,7 @@ constexpr OpName kOps[] = {
     {FileOp::Open, "open"},   {FileOp::Create, "create"}, {FileOp::Read, "read"},
     {FileOp::Size, "size"},   {FileOp::Seek, "seek"},     {FileOp::Write, "write"},
     {FileOp::Flush, "flush"}, {FileOp::Close, "close"},   {FileOp::Rename, "rename"},
+    {FileOp::List, "list"},
 };
 constexpr size_t kOpCount = sizeof(kOps) / sizeof(kOps[0]);
 
@@ -53,7 +52,10 @@ constexpr ErrnoName kErrnos[] = {
     {ENOTDIR, "ENOTDIR"}, {EISDIR, "EISDIR"},   {EINVAL, "EINVAL"}, {ENFILE, "ENFILE"},
     {EMFILE, "EMFILE"},   {ETXTBSY, "ETXTBSY"}, {EFBIG, "EFBIG"},   {ENOSPC, "ENOSPC"},
     {ESPIPE, "ESPIPE"},   {EROFS, "EROFS"},     {EPIPE, "EPIPE"},   {ENAMETOOLONG, "ENAMETOOLONG"},
-    {ELOOP, "ELOOP"},     {EDQUOT, "EDQUOT"},
+    {ELOOP, "ELOOP"},
+#ifdef EDQUOT
+    {EDQUOT, "EDQUOT"},
+#endif
 };
 
 struct Fault {
@@ -71,9 +73,8 @@ struct Plan {
 
 [[noreturn]] void Misuse(const std::string& what) {
     std::string line = "PostPeak fault injection: " + what + "\n";
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
-    _exit(125);
+    (void)std::fputs(line.c_str(), stderr);  // nothing is left to tell of a failure here
+    std::_Exit(125);
 }
 
 bool ParseNumber(std::string_view text, long& value) {
@@ -151,12 +152,13 @@ Plan& ThePlan() {
     return plan;
 }
 
+// The file a descriptor is open on, where the host tells (Linux does in /proc).
 std::string PathOfDescriptor(int fd) {
-    char target[4096];
-    std::string link = "/proc/self/fd/" + std::to_string(fd);
-    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n < 0) return "fd:" + std::to_string(fd);
-    return std::string(target, static_cast<size_t>(n));
+    std::error_code error;
+    std::filesystem::path target =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    if (error) return "fd:" + std::to_string(fd);
+    return target.string();
 }
 
 // Opened anew for every line, so that no descriptor of ours is held across the run and none of the
@@ -168,11 +170,12 @@ void Record(const Plan& plan, size_t op, long ordinal, const std::string& subjec
     line += ' ';
     line += subject;
     line += '\n';
-    int fd = open(plan.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) Misuse("cannot open POSTPEAK_FAULT_LOG " + plan.logPath);
-    ssize_t written = write(fd, line.data(), line.size());
-    close(fd);
-    if (written != static_cast<ssize_t>(line.size())) Misuse("cannot write POSTPEAK_FAULT_LOG");
+    std::FILE* log = std::fopen(plan.logPath.c_str(), "a");
+    if (log == nullptr) Misuse("cannot open POSTPEAK_FAULT_LOG " + plan.logPath);
+    size_t written = std::fwrite(line.data(), 1, line.size(), log);
+    if (std::fclose(log) != 0 || written != line.size()) {
+        Misuse("cannot write POSTPEAK_FAULT_LOG");
+    }
 }
 
 template <typename Subject>
@@ -201,6 +204,10 @@ int InjectedFault(FileOp op, int fd) {
 int PauseMilliseconds(int requested) {
     int pause = ThePlan().pauseMilliseconds;
     return pause < 0 ? requested : pause;
+}
+
+void ReloadFaultPlan() {
+    ThePlan() = ReadPlan();
 }
 
 }  // namespace host

@@ -1,21 +1,27 @@
 // The one seam through which tests make a host file operation fail on purpose. Only a build with
-// POSTPEAK_FAULT_INJECTION has it; the shipped program compiles every check away.
+// POSTPEAK_FAULT_INJECTION has it; the shipped program compiles every check away. The file system
+// calls (file_io.h) are the only ones that ask it.
 #pragma once
 
 #include <string>
 
 namespace host {
 
-enum class FileOp { Open, Create, Read, Size, Seek, Write, Flush, Close, Rename };
+// What a failure means to the run, rather than which system call failed: a flush, for one, is the
+// write that empties a buffer and the sync after it. List is the reading of a directory's names.
+enum class FileOp { Open, Create, Read, Size, Seek, Write, Flush, Close, Rename, List };
 
 #ifdef POSTPEAK_FAULT_INJECTION
 // The errno value this call of the operation is to fail with, or 0. The operation is on the file
-// at a host path (opening, creating, renaming) or on an open descriptor (all else).
+// at a host path (opening, creating, renaming, listing) or on an open descriptor (all else).
 int InjectedFault(FileOp op, const std::string& path);
 int InjectedFault(FileOp op, int fd);
 // How long a pause of the given length really lasts, so that tests need not wait out the error
 // report.
 int PauseMilliseconds(int requested);
+// Reads the settings from the environment again and counts every operation from 1 anew, for
+// tests of the seam within one process.
+void ReloadFaultPlan();
 #else
 inline int InjectedFault(FileOp, const std::string&) {
     return 0;

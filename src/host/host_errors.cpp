@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "host/run_codes.h"
+
 namespace host {
 
 namespace {
@@ -10,27 +12,29 @@ namespace {
 int CommonCode(int error) {
     switch (error) {
         case ENOENT:
-            return 2;
+            return kFileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return 3;
+            return kPathNotFound;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return kTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
         case ETXTBSY:
-            return 5;
+            return kAccessDenied;
         case EBADF:
-            return 6;
+            return kInvalidHandle;
         case EROFS:
-            return 150;
+            return kWriteProtected;
         case ENOSPC:
+#ifdef EDQUOT  // not every host has disk quotas
         case EDQUOT:
+#endif
         case EFBIG:
-            return 101;
+            return kDiskWriteError;
         default:
             return 0;
     }
@@ -44,18 +48,18 @@ int CodeOr(int error, int fallback) {
 }  // namespace
 
 int OpenErrorCode(int error) {
-    return CodeOr(error, 5);
+    return CodeOr(error, kAccessDenied);
 }
 int ReadErrorCode(int error) {
-    return CodeOr(error, 100);
+    return CodeOr(error, kDiskReadError);
 }
 int WriteErrorCode(int error) {
-    return CodeOr(error, 101);
+    return CodeOr(error, kDiskWriteError);
 }
 
 int RenameErrorCode(int error) {
-    if (error == EXDEV) return 17;
-    return CodeOr(error, 5);
+    if (error == EXDEV) return kRenameAcrossDrives;
+    return CodeOr(error, kAccessDenied);
 }
 
 }  // namespace host

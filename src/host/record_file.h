@@ -1,10 +1,12 @@
 // Files of fixed-size records, read by record number. Every operation returns 0 or the program's
-// run-time error code. Path texts are DOS-form (see dos_path.h).
+// run-time error code (run_codes.h). Path texts are DOS-form (see dos_path.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "host/file_io.h"
 
 namespace host {
 
@@ -14,7 +16,7 @@ struct RecordFile {
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
 
-    int fd = -1;
+    file_io::Handle handle = file_io::kNoHandle;
     size_t recordSize = 0;
 };
 
@@ -22,7 +24,7 @@ int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize)
 // Whole records in the file: its length divided by the record size, rounded down.
 int RecordCount(RecordFile& file, int32_t& count);
 int SeekRecord(RecordFile& file, int32_t record);
-// A short read is code 100.
+// A short read is kDiskReadError.
 int ReadRecord(RecordFile& file, uint8_t* record);
 int CloseRecordFile(RecordFile& file);
 

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "host/host_errors.h"
 #include "support/fixture.h"
 
 namespace {
@@ -90,27 +88,6 @@ TEST(RecordFile, OpenFailuresAndClosedFiles) {
     EXPECT_EQ(host::SeekRecord(file, 0), 103);
     EXPECT_EQ(host::ReadRecord(file, record), 103);
     EXPECT_EQ(host::CloseRecordFile(file), 103);
-}
-
-TEST(HostErrors, ErrnoValuesBecomeRunErrorCodes) {
-    struct ErrnoCase {
-        int error;
-        int open, read, write, rename;
-    };
-    const ErrnoCase cases[] = {
-        {ENOENT, 2, 2, 2, 2},     {ENOTDIR, 3, 3, 3, 3},        {ENAMETOOLONG, 3, 3, 3, 3},
-        {EMFILE, 4, 4, 4, 4},     {EACCES, 5, 5, 5, 5},         {EISDIR, 5, 5, 5, 5},
-        {EBADF, 6, 6, 6, 6},      {ENOSPC, 101, 101, 101, 101}, {EROFS, 150, 150, 150, 150},
-        {EXDEV, 5, 100, 101, 17}, {EIO, 5, 100, 101, 5},  // no meaning of its own: the operation's
-                                                          // fallback
-    };
-    for (const ErrnoCase& c : cases) {
-        SCOPED_TRACE(c.error);
-        EXPECT_EQ(host::OpenErrorCode(c.error), c.open);
-        EXPECT_EQ(host::ReadErrorCode(c.error), c.read);
-        EXPECT_EQ(host::WriteErrorCode(c.error), c.write);
-        EXPECT_EQ(host::RenameErrorCode(c.error), c.rename);
-    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "host/cp437.h"
 #include "host/fault_seam.h"
+#include "host/run_codes.h"
 
 namespace host {
 
@@ -62,9 +63,9 @@ int WriteAll(int fd, std::string_view bytes) {
         ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return 101;
+            return kDiskWriteError;
         }
-        if (n == 0) return 101;
+        if (n == 0) return kDiskWriteError;
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return 0;

@@ -1,18 +1,12 @@
 #include "host/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/dos_path.h"
-#include "host/fault_seam.h"
 #include "host/host_errors.h"
+#include "host/run_codes.h"
 
 namespace host {
 
@@ -20,14 +14,6 @@ namespace {
 
 constexpr size_t kDefaultBuffer = 128;
 constexpr uint8_t kEndOfFile = 26;
-
-// The errno of a fault injected in place of the call; 0 when the call may go ahead.
-int Fault(FileOp op, const std::string& path) {
-    return InjectedFault(op, path);
-}
-int Fault(FileOp op, int fd) {
-    return InjectedFault(op, fd);
-}
 
 void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
     if (buffer != nullptr && capacity > 0) {
@@ -45,42 +31,28 @@ void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
 
 int Refill(TextFile& file) {
     if (file.position < file.end || file.physicalEnd) return 0;
-    if (int injected = Fault(FileOp::Read, file.fd)) return ReadErrorCode(injected);
-    ssize_t n;
-    do {
-        n = read(file.fd, file.buffer, file.capacity);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return ReadErrorCode(errno);
+    size_t got = 0;
+    if (int error = file_io::ReadSome(file.handle, file.buffer, file.capacity, got)) {
+        return ReadErrorCode(error);
+    }
     file.position = 0;
-    file.end = static_cast<size_t>(n);
-    if (n == 0) file.physicalEnd = true;
+    file.end = got;
+    if (got == 0) file.physicalEnd = true;
     return 0;
 }
 
-int WriteOut(TextFile& file, FileOp op) {
-    size_t done = 0;
-    while (done < file.position) {
-        if (int injected = Fault(op, file.fd)) return WriteErrorCode(injected);
-        ssize_t n = write(file.fd, file.buffer + done, file.position - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return WriteErrorCode(errno);
-        if (n == 0) return 101;
-        done += static_cast<size_t>(n);
+int WriteOut(TextFile& file, file_io::WriteKind kind) {
+    if (file.position == 0) return 0;
+    if (int error = file_io::WriteAll(file.handle, file.buffer, file.position, kind)) {
+        return WriteErrorCode(error);
     }
     file.position = 0;
     return 0;
 }
 
-int Resolve(const std::string& path, std::string& hostPath) {
-    return HostPathOf(path, hostPath);
-}
-
-int OpenOutput(TextFile& file, const std::string& hostPath, int flags, uint8_t* buffer,
+int OpenOutput(TextFile& file, const std::string& hostPath, file_io::OpenMode mode, uint8_t* buffer,
                size_t capacity) {
-    if (int injected = Fault(FileOp::Create, hostPath)) return OpenErrorCode(injected);
-    int fd = open(hostPath.c_str(), flags | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return OpenErrorCode(errno);
-    file.fd = fd;
+    if (int error = file_io::Open(hostPath, mode, file.handle)) return OpenErrorCode(error);
     file.output = true;
     UseBuffer(file, buffer, capacity);
     return 0;
@@ -100,50 +72,26 @@ std::string NameOf(const std::string& path) {
 
 // Where a dangling symbolic link points (relative to its directory); the path itself otherwise.
 std::string LinkTarget(const std::string& path) {
-    char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-    if (n <= 0) return path;
-    std::string target(link, static_cast<size_t>(n));
+    std::string target;
+    if (file_io::ReadLink(path, target) != 0 || target.empty()) return path;
     return target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
-}
-
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
 
 TextFile::~TextFile() {
-    if (fd >= 0) close(fd);
-    if (!temporaryPath.empty()) unlink(temporaryPath.c_str());
+    file_io::LetGo(handle);
+    if (!temporaryPath.empty()) file_io::Remove(temporaryPath);
 }
 
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds, uint8_t* buffer,
                        size_t capacity) {
     std::string hostPath;
-    if (int code = Resolve(path, hostPath)) return code;
-    if (int injected = Fault(FileOp::Open, hostPath)) return OpenErrorCode(injected);
-    // Non-blocking, so that a pipe with no writer cannot hold the run; cleared once it is open.
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return OpenErrorCode(errno);
-    struct stat info {};
-    int code = 0;
-    if (int injected = Fault(FileOp::Size, fd)) {
-        code = ReadErrorCode(injected);
-    } else if (fstat(fd, &info) != 0) {
-        code = ReadErrorCode(errno);
-    } else if (S_ISDIR(info.st_mode) ||
-               (kinds == FileKinds::RegularOnly && !S_ISREG(info.st_mode))) {
-        code = 5;
-    }
-    if (code != 0) {
-        close(fd);
+    if (int code = HostPathOf(path, hostPath)) return code;
+    file_io::FileInfo info;
+    if (int code = OpenChecked(hostPath, file_io::OpenMode::Read, kinds, file.handle, info)) {
         return code;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file.fd = fd;
     file.output = false;
     UseBuffer(file, buffer, capacity);
     return 0;
@@ -192,50 +140,44 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
 
 int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
-    if (int code = Resolve(path, hostPath)) return code;
-    return OpenOutput(file, hostPath, O_CREAT | O_EXCL, buffer, capacity);  // EEXIST gives 5
+    if (int code = HostPathOf(path, hostPath)) return code;
+    // A name that is taken fails as EEXIST, which is access denied.
+    return OpenOutput(file, hostPath, file_io::OpenMode::CreateNew, buffer, capacity);
 }
 
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
-    if (int code = Resolve(path, hostPath)) return code;
-    struct stat info {};
-    if (int injected = Fault(FileOp::Size, hostPath)) return ReadErrorCode(injected);
-    bool exists = stat(hostPath.c_str(), &info) == 0;
+    if (int code = HostPathOf(path, hostPath)) return code;
+    file_io::FileInfo info;
+    int looked = file_io::StatPath(hostPath, info);
+    bool exists = looked == 0;
     // Only an absent target may be taken for a new one; anything else would lose its mode.
-    if (!exists && errno != ENOENT) return ReadErrorCode(errno);
-    if (exists && !S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) return 5;
-        return OpenOutput(file, hostPath, O_TRUNC, buffer, capacity);
+    if (!exists && looked != ENOENT) return ReadErrorCode(looked);
+    if (exists && info.kind != file_io::FileKind::Regular) {
+        if (info.kind == file_io::FileKind::Directory) return kAccessDenied;
+        return OpenOutput(file, hostPath, file_io::OpenMode::Truncate, buffer, capacity);
     }
     // A symbolic link keeps pointing where it did: the file it names is the one replaced.
     std::string target;
-    if (char* real = realpath(hostPath.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    } else {
+    if (file_io::RealPath(hostPath, target) != 0) {
         target = LinkTarget(hostPath);  // a link to a bulletin not written yet
     }
-    if (int injected = Fault(FileOp::Create, target)) return OpenErrorCode(injected);
-    std::string pattern = DirectoryOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        // mkostemp says ENOENT for a missing directory, not for a missing file.
-        return errno == ENOENT ? 3 : OpenErrorCode(errno);
+    file_io::Handle handle = file_io::kNoHandle;
+    std::string temporary;
+    if (int error = file_io::CreateUnique(DirectoryOf(target) + "/." + NameOf(target) + ".", handle,
+                                          temporary)) {
+        return error == ENOENT ? kPathNotFound : OpenErrorCode(error);
     }
     // The bulletin must stay readable to the BBS as the file it replaces was.
-    int code = Fault(FileOp::Create, fd);
-    if (code != 0 || fchmod(fd, exists ? (info.st_mode & 07777) : NewFileMode()) != 0) {
-        code = OpenErrorCode(code != 0 ? code : errno);
-        close(fd);
-        unlink(name.data());
-        return code;
+    uint32_t permissions = exists ? info.permissions : file_io::NewFilePermissions();
+    if (int error = file_io::SetPermissions(handle, permissions)) {
+        file_io::LetGo(handle);
+        file_io::Remove(temporary);
+        return OpenErrorCode(error);
     }
-    file.fd = fd;
+    file.handle = handle;
     file.output = true;
-    file.temporaryPath = name.data();
+    file.temporaryPath = temporary;
     file.targetPath = target;
     UseBuffer(file, buffer, capacity);
     return 0;
@@ -243,33 +185,31 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
 
 int OpenTextForAppend(TextFile& file, const std::string& path) {
     std::string hostPath;
-    if (int code = Resolve(path, hostPath)) return code;
-    if (int injected = Fault(FileOp::Open, hostPath)) return OpenErrorCode(injected);
-    int fd = open(hostPath.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return OpenErrorCode(errno);
-    auto fail = [fd](int code) {
-        close(fd);
+    if (int code = HostPathOf(path, hostPath)) return code;
+    file_io::Handle handle = file_io::kNoHandle;
+    file_io::FileInfo info;
+    if (int code = OpenChecked(hostPath, file_io::OpenMode::Update, FileKinds::RegularOnly, handle,
+                               info)) {
+        return code;
+    }
+    auto fail = [&handle](int code) {
+        file_io::LetGo(handle);
         return code;
     };
-    struct stat info {};
-    if (int injected = Fault(FileOp::Size, fd)) return fail(ReadErrorCode(injected));
-    if (fstat(fd, &info) != 0) return fail(ReadErrorCode(errno));
-    if (!S_ISREG(info.st_mode)) return fail(5);
-    off_t length = info.st_size;
-    off_t tailStart = length > 128 ? length - 128 : 0;
+    int64_t length = info.size;
+    int64_t tailStart = length > 128 ? length - 128 : 0;
     uint8_t tail[128];
-    if (int injected = Fault(FileOp::Read, fd)) return fail(ReadErrorCode(injected));
-    ssize_t n = pread(fd, tail, static_cast<size_t>(length - tailStart), tailStart);
-    if (n < 0) return fail(ReadErrorCode(errno));
-    if (const void* mark = std::memchr(tail, kEndOfFile, static_cast<size_t>(n))) {
-        length = tailStart + (static_cast<const uint8_t*>(mark) - tail);
-        // Cutting the file sets its size.
-        if (int injected = Fault(FileOp::Size, fd)) return fail(WriteErrorCode(injected));
-        if (ftruncate(fd, length) != 0) return fail(WriteErrorCode(errno));
+    size_t got = 0;
+    if (int error = file_io::ReadAt(handle, tail, static_cast<size_t>(length - tailStart),
+                                    tailStart, got)) {
+        return fail(ReadErrorCode(error));
     }
-    if (int injected = Fault(FileOp::Seek, fd)) return fail(ReadErrorCode(injected));
-    if (lseek(fd, length, SEEK_SET) < 0) return fail(ReadErrorCode(errno));
-    file.fd = fd;
+    if (const void* mark = std::memchr(tail, kEndOfFile, got)) {
+        length = tailStart + (static_cast<const uint8_t*>(mark) - tail);
+        if (int error = file_io::Truncate(handle, length)) return fail(WriteErrorCode(error));
+    }
+    if (int error = file_io::Seek(handle, length)) return fail(ReadErrorCode(error));
+    file.handle = handle;
     file.output = true;
     UseBuffer(file, nullptr, 0);
     return 0;
@@ -278,7 +218,7 @@ int OpenTextForAppend(TextFile& file, const std::string& path) {
 int WriteTextBytes(TextFile& file, std::string_view bytes) {
     while (!bytes.empty()) {
         if (file.position == file.capacity) {
-            if (int code = WriteOut(file, FileOp::Write)) return code;
+            if (int code = WriteOut(file, file_io::WriteKind::Data)) return code;
         }
         size_t take = std::min(bytes.size(), file.capacity - file.position);
         std::memcpy(file.buffer + file.position, bytes.data(), take);
@@ -295,36 +235,29 @@ int WriteTextLine(TextFile& file, std::string_view line) {
 
 int FlushText(TextFile& file) {
     if (!file.output) return 0;
-    if (int code = WriteOut(file, FileOp::Flush)) return code;
-    return 0;
+    return WriteOut(file, file_io::WriteKind::Flush);
 }
 
 int CloseText(TextFile& file) {
-    if (file.fd < 0) return 103;
+    if (file.handle == file_io::kNoHandle) return kFileNotOpen;
     int code = 0;
-    if (file.output) code = WriteOut(file, FileOp::Flush);
+    if (file.output) code = WriteOut(file, file_io::WriteKind::Flush);
     if (code == 0 && !file.temporaryPath.empty()) {
-        int injected = Fault(FileOp::Flush, file.fd);
-        if (injected != 0 || fsync(file.fd) != 0)
-            code = WriteErrorCode(injected ? injected : errno);
+        if (int error = file_io::Sync(file.handle)) code = WriteErrorCode(error);
     }
-    int injected = Fault(FileOp::Close, file.fd);
-    int closed = close(file.fd);
-    file.fd = -1;
-    if (code == 0 && (injected != 0 || closed != 0)) {
-        code = file.output ? WriteErrorCode(injected ? injected : errno)
-                           : ReadErrorCode(injected ? injected : errno);
+    int closed = file_io::Close(file.handle);
+    if (code == 0 && closed != 0) {
+        code = file.output ? WriteErrorCode(closed) : ReadErrorCode(closed);
     }
     if (code == 0 && !file.temporaryPath.empty()) {
-        int renameFault = Fault(FileOp::Rename, file.targetPath);
-        if (renameFault != 0 || rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
-            code = RenameErrorCode(renameFault ? renameFault : errno);
+        if (int error = file_io::Rename(file.temporaryPath, file.targetPath)) {
+            code = RenameErrorCode(error);
         } else {
             file.temporaryPath.clear();
         }
     }
     if (code != 0 && !file.temporaryPath.empty()) {
-        unlink(file.temporaryPath.c_str());
+        file_io::Remove(file.temporaryPath);
         file.temporaryPath.clear();
     }
     return code;

@@ -1,5 +1,6 @@
 // Text files in the DOS convention. Every operation returns 0 or the program's run-time error
-// code; the caller decides what a failure means. Path texts are DOS-form (see dos_path.h).
+// code (run_codes.h); the caller decides what a failure means. Path texts are DOS-form (see
+// dos_path.h).
 #pragma once
 
 #include <cstddef>
@@ -8,16 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_io.h"
+#include "host/open_checked.h"  // FileKinds
+
 namespace host {
 
 enum class LineEnds {
     Dos,      // CR ends a line (an LF right after it belongs to the end); a lone LF is text
     DosOrLf,  // as Dos, and a lone LF ends a line too
-};
-
-enum class FileKinds {
-    Any,          // devices and pipes are read as they come
-    RegularOnly,  // anything but a regular file fails to open, without blocking
 };
 
 struct TextFile {
@@ -27,7 +26,7 @@ struct TextFile {
     // Closes a file still open; an output file's unfinished temporary is removed.
     ~TextFile();
 
-    int fd = -1;
+    file_io::Handle handle = file_io::kNoHandle;
     uint8_t* buffer = nullptr;
     size_t capacity = 0;
     size_t position = 0;  // next byte to read, or bytes waiting to be written
@@ -49,10 +48,10 @@ int TextAtEnd(TextFile& file, bool& atEnd);
 // The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 
-// Writing. CreateNewText makes a file that does not exist yet and fails (5) on one that does, so
-// that nothing is ever lost to it. CreateTextReplacing writes to a new temporary file beside the
-// target and puts it in place of the target only when CloseText succeeds; a target that exists
-// but is no regular file is written in place.
+// Writing. CreateNewText makes a file that does not exist yet and fails (kAccessDenied) on one
+// that does, so that nothing is ever lost to it. CreateTextReplacing writes to a new temporary
+// file beside the target and puts it in place of the target only when CloseText succeeds; a
+// target that exists but is no regular file is written in place.
 int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
                   size_t capacity = 0);
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,

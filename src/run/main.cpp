@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/run_codes.h"
 #include "host/terminal.h"
 #include "run/run_driver.h"
 #include "support/console.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
         exitCode = stop.exitCode;
         complaint = stop.complaint;
     } catch (const std::bad_alloc&) {
-        failure = RunError{203, SourceFileNumber(__FILE__), static_cast<uint16_t>(__LINE__)};
+        failure =
+            RunError{kHeapOverflow, SourceFileNumber(__FILE__), static_cast<uint16_t>(__LINE__)};
     }
 
     bool reportBroken = false;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "host/run_codes.h"
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -15,59 +16,59 @@ namespace {
 ExitHook keptHook = nullptr;
 
 struct Description {
-    int code;
+    RunCode code;
     const char* text;
 };
 
 constexpr Description kDescriptions[] = {
-    {1, "Invalid function number"},
-    {2, "File not found"},
-    {3, "Path not found"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {6, "Invalid file handle"},
-    {12, "Invalid file access code"},
-    {15, "Invalid drive number"},
-    {16, "Cannot remove current directory"},
-    {17, "Cannot rename across drives"},
-    {18, "No more files"},
-    {100, "Disk read error"},
-    {101, "Disk write error"},
-    {102, "File not assigned"},
-    {103, "File not open"},
-    {104, "File not open for input"},
-    {105, "File not open for output"},
-    {106, "Invalid numeric format"},
-    {150, "Disk is write-protected"},
-    {151, "Unknown unit"},
-    {152, "Drive not ready"},
-    {153, "Unknown command"},
-    {154, "CRC error in data"},
-    {155, "Bad drive request structure length"},
-    {156, "Disk seek error"},
-    {157, "Unknown media type"},
-    {158, "Sector not found"},
-    {159, "Printer out of paper"},
-    {160, "Device write fault"},
-    {161, "Device read fault"},
-    {162, "Hardware failure"},
-    {200, "Division by zero"},
-    {201, "Range check error"},
-    {202, "Stack overflow error"},
-    {203, "Heap overflow error"},
-    {204, "Invalid printer operation"},
-    {205, "Floating-point overflow"},
-    {206, "Floating-point underflow"},
-    {207, "Invalid floating-point operation"},
-    {208, "Overlay manager not installed"},
-    {209, "Overlay file read error"},
-    {210, "Object not installed"},
-    {211, "Call to abstract method"},
-    {212, "Stream registration error"},
-    {213, "Collection index out of range"},
-    {214, "Collection overflow error"},
-    {215, "Arithmetic overflow error"},
-    {216, "General protection fault"},
+    {kInvalidFunction, "Invalid function number"},
+    {kFileNotFound, "File not found"},
+    {kPathNotFound, "Path not found"},
+    {kTooManyOpenFiles, "Too many open files"},
+    {kAccessDenied, "File access denied"},
+    {kInvalidHandle, "Invalid file handle"},
+    {kInvalidAccessCode, "Invalid file access code"},
+    {kInvalidDrive, "Invalid drive number"},
+    {kCannotRemoveCurrentDirectory, "Cannot remove current directory"},
+    {kRenameAcrossDrives, "Cannot rename across drives"},
+    {kNoMoreFiles, "No more files"},
+    {kDiskReadError, "Disk read error"},
+    {kDiskWriteError, "Disk write error"},
+    {kFileNotAssigned, "File not assigned"},
+    {kFileNotOpen, "File not open"},
+    {kFileNotOpenForInput, "File not open for input"},
+    {kFileNotOpenForOutput, "File not open for output"},
+    {kInvalidNumericFormat, "Invalid numeric format"},
+    {kWriteProtected, "Disk is write-protected"},
+    {kUnknownUnit, "Unknown unit"},
+    {kDriveNotReady, "Drive not ready"},
+    {kUnknownCommand, "Unknown command"},
+    {kCrcError, "CRC error in data"},
+    {kBadRequestLength, "Bad drive request structure length"},
+    {kSeekError, "Disk seek error"},
+    {kUnknownMediaType, "Unknown media type"},
+    {kSectorNotFound, "Sector not found"},
+    {kPrinterOutOfPaper, "Printer out of paper"},
+    {kDeviceWriteFault, "Device write fault"},
+    {kDeviceReadFault, "Device read fault"},
+    {kHardwareFailure, "Hardware failure"},
+    {kDivisionByZero, "Division by zero"},
+    {kRangeCheck, "Range check error"},
+    {kStackOverflow, "Stack overflow error"},
+    {kHeapOverflow, "Heap overflow error"},
+    {kInvalidPrinterOperation, "Invalid printer operation"},
+    {kFloatOverflow, "Floating-point overflow"},
+    {kFloatUnderflow, "Floating-point underflow"},
+    {kInvalidFloatOperation, "Invalid floating-point operation"},
+    {kOverlayManagerMissing, "Overlay manager not installed"},
+    {kOverlayReadError, "Overlay file read error"},
+    {kObjectNotInstalled, "Object not installed"},
+    {kAbstractMethodCall, "Call to abstract method"},
+    {kStreamRegistrationError, "Stream registration error"},
+    {kCollectionIndexRange, "Collection index out of range"},
+    {kCollectionOverflow, "Collection overflow error"},
+    {kArithmeticOverflow, "Arithmetic overflow error"},
+    {kGeneralProtectionFault, "General protection fault"},
 };
 
 std::string Repeat(uint8_t character, size_t count) {
@@ -130,7 +131,7 @@ void Report(const RunError& error) {
     // Only a log that is not there yet is made anew: one that exists but cannot be continued
     // keeps its earlier entries, and the failure ends the report.
     int opened = host::OpenTextForAppend(log, "RUNERROR.LOG");
-    if (opened == 2) {
+    if (opened == kFileNotFound) {
         CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
         WriteHeader(log);
     } else {

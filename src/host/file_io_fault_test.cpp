@@ -1,0 +1,226 @@
+// The file system calls and the fault switch, in the build that has it: the operation each call
+// counts as, that it asks once however often it loops, and that a fault takes the call's place.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/fault_seam.h"
+#include "host/file_io.h"
+#include "support/fixture.h"
+#include "support/test_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace file_io = host::file_io;
+using file_io::OpenMode;
+using test_helpers::EnvSetting;
+using Ops = std::vector<std::string>;
+
+// A directory with the files "f" ("hello") and "t" ("12345"), and the switch's log beside them.
+class FaultSwitchTest : public ::testing::Test {
+  protected:
+    FaultSwitchTest() {
+        fixture::WriteFile(Path("f"), "hello");
+        fixture::WriteFile(Path("t"), "12345");
+    }
+    ~FaultSwitchTest() override {
+        for (file_io::Handle& handle : handles_) file_io::LetGo(handle);
+        fault_.reset();
+        log_.reset();
+        host::ReloadFaultPlan();  // the environment as it was before
+    }
+
+    // From here on the given faults apply, every operation is counted from 1 and the log is empty.
+    void Plan(const std::string& faults) {
+        fs::remove(LogPath());
+        fault_.reset();
+        log_.reset();
+        fault_.emplace("POSTPEAK_FAULT", faults);
+        log_.emplace("POSTPEAK_FAULT_LOG", LogPath());
+        host::ReloadFaultPlan();
+    }
+
+    // The operations the switch was asked about since Plan, in order.
+    Ops Logged() const {
+        Ops ops;
+        if (!fixture::FileExists(LogPath())) return ops;
+        std::istringstream lines(fixture::ReadFile(LogPath()));
+        std::string line;
+        while (std::getline(lines, line)) ops.push_back(line.substr(0, line.find(' ')));
+        return ops;
+    }
+
+    std::string Path(const std::string& name) const { return dir_ / name; }
+    std::string LogPath() const { return dir_ / "operations"; }
+
+    // An open file, given back at the end of the test unless the test closes it.
+    file_io::Handle& Opened(const std::string& name, OpenMode mode) {
+        file_io::Handle& handle = handles_.emplace_back(file_io::kNoHandle);
+        EXPECT_EQ(file_io::Open(Path(name), mode, handle), 0) << name;
+        return handle;
+    }
+
+  private:
+    fixture::TempDir dir_;
+    std::optional<EnvSetting> fault_;
+    std::optional<EnvSetting> log_;
+    std::list<file_io::Handle> handles_;  // a list, so that references to them stay good
+};
+
+TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
+    file_io::Handle& reading = Opened("f", OpenMode::Read);
+    file_io::Handle& updating = Opened("t", OpenMode::Update);
+    file_io::Handle& closing = Opened("f", OpenMode::Read);
+    fs::create_symlink("f", Path("link"));
+    char buffer[8];
+    size_t got = 0;
+    file_io::FileInfo info;
+    std::vector<std::string> names;
+    auto opening = [&](const std::string& name, OpenMode mode) {
+        file_io::Handle handle = file_io::kNoHandle;
+        int error = file_io::Open(Path(name), mode, handle);
+        file_io::LetGo(handle);
+        return error;
+    };
+    struct CallCase {
+        const char* what;
+        std::function<int()> call;
+        Ops ops;
+    };
+    const CallCase cases[] = {
+        {"open to read", [&] { return opening("f", OpenMode::Read); }, {"open"}},
+        {"open to update", [&] { return opening("f", OpenMode::Update); }, {"open"}},
+        {"open a new file", [&] { return opening("new", OpenMode::CreateNew); }, {"create"}},
+        {"open to truncate", [&] { return opening("new", OpenMode::Truncate); }, {"create"}},
+        {"unique temporary",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             std::string path;
+             int error = file_io::CreateUnique(Path(".f."), handle, path);
+             file_io::LetGo(handle);
+             return error;
+         },
+         {"create"}},
+        {"permissions", [&] { return file_io::SetPermissions(updating, 0600); }, {"create"}},
+        {"stat", [&] { return file_io::Stat(reading, info); }, {"size"}},
+        {"stat a path", [&] { return file_io::StatPath(Path("f"), info); }, {"size"}},
+        {"truncate", [&] { return file_io::Truncate(updating, 3); }, {"size"}},
+        {"read some", [&] { return file_io::ReadSome(reading, buffer, 2, got); }, {"read"}},
+        {"read full", [&] { return file_io::ReadFull(reading, buffer, 2, got); }, {"read"}},
+        {"read at", [&] { return file_io::ReadAt(reading, buffer, 2, 3, got); }, {"read"}},
+        {"seek", [&] { return file_io::Seek(reading, 1); }, {"seek"}},
+        {"write",
+         [&] { return file_io::WriteAll(updating, "ab", 2, file_io::WriteKind::Data); },
+         {"write"}},
+        {"write of a flush",
+         [&] { return file_io::WriteAll(updating, "cd", 2, file_io::WriteKind::Flush); },
+         {"flush"}},
+        {"sync", [&] { return file_io::Sync(updating); }, {"flush"}},
+        {"close", [&] { return file_io::Close(closing); }, {"close"}},
+        {"rename", [&] { return file_io::Rename(Path("new"), Path("renamed")); }, {"rename"}},
+        {"list", [&] { return file_io::ListDirectory(Path("."), names); }, {"list"}},
+        // Lookups and clean-up: their failures are nobody's to report.
+        {"never asking",
+         [&] {
+             std::string text;
+             int errors = file_io::ProbePath(Path("f"), false, info) +
+                          file_io::RealPath(Path("link"), text) +
+                          file_io::ReadLink(Path("link"), text) + file_io::Remove(Path("renamed"));
+             file_io::NewFilePermissions();
+             file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
+             EXPECT_NE(handle, file_io::kNoHandle);
+             file_io::LetGo(handle);
+             return errors;
+         },
+         {}},
+    };
+    for (const CallCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Plan("");
+        EXPECT_EQ(c.call(), 0);
+        EXPECT_EQ(Logged(), c.ops);
+    }
+}
+
+TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    file_io::Handle reader = ends[0];
+    file_io::Handle writer = ends[1];
+    Plan("");
+    std::thread pieces([writer] {
+        for (const char* piece : {"ab", "cd", "e"}) {
+            EXPECT_EQ(write(writer, piece, std::strlen(piece)),
+                      static_cast<ssize_t>(std::strlen(piece)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    char buffer[5];
+    size_t got = 0;
+    EXPECT_EQ(file_io::ReadFull(reader, buffer, sizeof buffer, got), 0);
+    pieces.join();
+    EXPECT_EQ(std::string(buffer, got), "abcde");
+    EXPECT_EQ(Logged(), Ops{"read"});
+    file_io::LetGo(reader);
+    file_io::LetGo(writer);
+}
+
+TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
+    file_io::Handle& updating = Opened("t", OpenMode::Update);
+    std::vector<std::string> names;
+    struct FaultCase {
+        const char* faults;
+        std::function<int()> call;
+        int error;
+        std::function<bool()> untouched;
+    };
+    const FaultCase cases[] = {
+        {"create:1:EACCES",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             int error = file_io::Open(Path("new"), OpenMode::CreateNew, handle);
+             EXPECT_EQ(handle, file_io::kNoHandle);
+             return error;
+         },
+         EACCES, [&] { return !fixture::FileExists(Path("new")); }},
+        {"write:1:ENOSPC",
+         [&] { return file_io::WriteAll(updating, "xyz", 3, file_io::WriteKind::Data); }, ENOSPC,
+         [&] { return fixture::ReadFile(Path("t")) == "12345"; }},
+        {"size:1:EIO", [&] { return file_io::Truncate(updating, 0); }, EIO,
+         [&] { return fixture::ReadFile(Path("t")) == "12345"; }},
+        {"rename:1:EXDEV", [&] { return file_io::Rename(Path("f"), Path("g")); }, EXDEV,
+         [&] { return fixture::FileExists(Path("f")) && !fixture::FileExists(Path("g")); }},
+        {"list:1:EACCES", [&] { return file_io::ListDirectory(Path("."), names); }, EACCES,
+         [&] { return names.empty(); }},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Plan(c.faults);
+        EXPECT_EQ(c.call(), c.error);
+        EXPECT_TRUE(c.untouched());
+    }
+}
+
+TEST_F(FaultSwitchTest, AFailedCloseStillGivesTheFileBack) {
+    file_io::Handle& handle = Opened("f", OpenMode::Read);
+    int descriptor = handle;
+    Plan("close:1:EIO");
+    EXPECT_EQ(file_io::Close(handle), EIO);
+    EXPECT_EQ(handle, file_io::kNoHandle);
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);  // closed, as the host closes on a failure
+}
+
+}  // namespace

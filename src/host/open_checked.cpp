@@ -1,0 +1,27 @@
+#include "host/open_checked.h"
+
+#include "host/host_errors.h"
+#include "host/run_codes.h"
+
+namespace host {
+
+int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
+                file_io::Handle& handle, file_io::FileInfo& info) {
+    file_io::Handle opened = file_io::kNoHandle;
+    if (int error = file_io::Open(hostPath, mode, opened)) return OpenErrorCode(error);
+    int code = 0;
+    if (int error = file_io::Stat(opened, info)) {
+        code = ReadErrorCode(error);
+    } else if (info.kind == file_io::FileKind::Directory ||
+               (kinds == FileKinds::RegularOnly && info.kind != file_io::FileKind::Regular)) {
+        code = kAccessDenied;
+    }
+    if (code != 0) {
+        file_io::LetGo(opened);
+        return code;
+    }
+    handle = opened;
+    return 0;
+}
+
+}  // namespace host
