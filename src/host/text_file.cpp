@@ -7,6 +7,7 @@
 #include "host/dos_path.h"
 #include "host/host_errors.h"
 #include "host/run_codes.h"
+#include "host/unfinished_output.h"
 
 namespace host {
 
@@ -81,7 +82,10 @@ std::string LinkTarget(const std::string& path) {
 
 TextFile::~TextFile() {
     file_io::LetGo(handle);
-    if (!temporaryPath.empty()) file_io::Remove(temporaryPath);
+    if (!temporaryPath.empty()) {
+        file_io::Remove(temporaryPath);
+        ClearUnfinishedOutput();
+    }
 }
 
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds, uint8_t* buffer,
@@ -178,6 +182,7 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
     file.handle = handle;
     file.output = true;
     file.temporaryPath = temporary;
+    NoteUnfinishedOutput(temporary);
     file.targetPath = target;
     UseBuffer(file, buffer, capacity);
     return 0;
@@ -254,11 +259,13 @@ int CloseText(TextFile& file) {
             code = RenameErrorCode(error);
         } else {
             file.temporaryPath.clear();
+            ClearUnfinishedOutput();
         }
     }
     if (code != 0 && !file.temporaryPath.empty()) {
         file_io::Remove(file.temporaryPath);
         file.temporaryPath.clear();
+        ClearUnfinishedOutput();
     }
     return code;
 }

@@ -1,0 +1,17 @@
+// The bulletin's temporary file while it has a name on disk, so that a run ended by a signal
+// leaves nothing behind: the text file layer notes and clears it, a terminating signal's handler
+// removes it.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Remembers path as the named temporary file being written, in place of any earlier one.
+void NoteUnfinishedOutput(const std::string& path);
+// The temporary is gone (put in place, or removed).
+void ClearUnfinishedOutput();
+// Removes the file noted, if any, and forgets it. Async-signal-safe.
+void RemoveUnfinishedOutputNow();
+
+}  // namespace host
