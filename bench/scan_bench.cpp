@@ -16,10 +16,10 @@ namespace {
 constexpr size_t kLogSize = 400 << 10;
 
 void FillSlots(const synthetic::BoardSet& boards) {
-    for (int i = 1; i <= kBaseSlots; ++i) {
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) {
         BaseSlot& slot = base_table::Slot(i);
-        slot.name =
-            i <= synthetic::kBoards ? boards.logNames[static_cast<size_t>(i - 1)] : kNotDefinedName;
+        slot.name = i <= synthetic::kBoards ? boards.logNames[static_cast<size_t>(i - 1)]
+                                            : base_table::kNotDefinedName;
         slot.postCount = 0;
         slot.areaKind = i <= synthetic::kBoards ? 2 : 0;
         slot.recordNumber = i - 1;

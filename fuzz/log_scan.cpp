@@ -69,15 +69,16 @@ struct Counts {
 
 Counts TakeCounts() {
     Counts counts;
-    for (int i = 1; i <= kBaseSlots; ++i) counts.perSlot.push_back(base_table::Slot(i).postCount);
+    for (int i = 1; i <= base_table::kBaseSlots; ++i)
+        counts.perSlot.push_back(base_table::Slot(i).postCount);
     counts.lastBaseName = log_scanner::CurrentBaseName;
-    for (int i = 1; i <= kBaseSlots; ++i) base_table::Slot(i).postCount = 0;
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) base_table::Slot(i).postCount = 0;
     log_scanner::CurrentBaseName = kUnset;
     return counts;
 }
 
 void Compare(const Counts& reference, const Counts& other, const char* how) {
-    for (int i = 0; i < kBaseSlots; ++i) {
+    for (int i = 0; i < base_table::kBaseSlots; ++i) {
         FUZZ_CHECK(reference.perSlot[i] == other.perSlot[i], kTarget,
                    std::string(how) + ": slot " + std::to_string(i + 1) + " \"" +
                        base_table::Slot(i + 1).name + "\" counts " +
@@ -106,13 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadLines(referenceBuffer, [&](const std::string& line) {
         if (line.find(kPostMarker) == std::string::npos) return;
         log_scanner::ScanLogLine(line);
-        if (names.size() < kBaseSlots - 3) names.insert(log_scanner::CurrentBaseName);
+        if (names.size() < base_table::kBaseSlots - 3) names.insert(log_scanner::CurrentBaseName);
     });
     int slot = 1;
     base_table::Slot(slot++).name = "";
     for (const std::string& name : names) base_table::Slot(slot++).name = name;
     base_table::Slot(slot++).name = names.empty() ? "General" : *names.begin();
-    while (slot <= kBaseSlots) base_table::Slot(slot++).name = kNotDefinedName;
+    while (slot <= base_table::kBaseSlots)
+        base_table::Slot(slot++).name = base_table::kNotDefinedName;
     TakeCounts();
 
     ReadLines(referenceBuffer, [](const std::string& line) { log_scanner::ScanLogLine(line); });

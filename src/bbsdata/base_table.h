@@ -9,10 +9,6 @@
 
 #include "host/record_file.h"
 
-constexpr size_t kBoardRecordSize = 505;
-constexpr int kBaseSlots = 301;
-inline const std::string kNotDefinedName = "<Not defined>.";
-
 // The four fields of a BoardRecord that the run uses.
 struct BoardFields {
     std::string name;  // at most 64 characters, colour codes included
@@ -21,8 +17,6 @@ struct BoardFields {
     uint8_t level = 0;
 };
 
-BoardFields DecodeBoardRecord(const uint8_t* record);
-
 struct BaseSlot {
     std::string name;  // at most 64 characters
     int32_t postCount = 0;
@@ -30,11 +24,17 @@ struct BaseSlot {
     int32_t recordNumber = 0;
 };
 
+namespace base_table {
+
+constexpr size_t kBoardRecordSize = 505;
+constexpr int kBaseSlots = 301;
+inline const std::string kNotDefinedName = "<Not defined>.";
+
+BoardFields DecodeBoardRecord(const uint8_t* record);
+
 bool AreaKindEnabled(uint8_t areaKind);
 bool BoardFlagAllowed(uint8_t flagLetter);
 std::string StripColourCodes(std::string_view text);
-
-namespace base_table {
 
 // Slots 1 to 301; Slot(i) is slot i.
 extern std::array<BaseSlot, kBaseSlots> BaseTable;

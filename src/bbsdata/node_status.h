@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr size_t kStatusRecordSize = 6253;
-
 // The three fields of a StatusRecord that the run uses.
 struct StatusFields {
     std::string boardDirectory;  // at most 51 characters
@@ -14,12 +12,14 @@ struct StatusFields {
     bool useBoardDirectory = false;
 };
 
+namespace node_status {
+
+constexpr size_t kStatusRecordSize = 6253;
+
 StatusFields DecodeStatusRecord(const uint8_t* record);
 
 // Appends a backslash unless the text ends in one; a text of 255 characters stays as it is.
 void AddTrailingBackslash(std::string& dir);
-
-namespace node_status {
 
 extern uint8_t NodeNumber;
 extern bool MoreNodes;

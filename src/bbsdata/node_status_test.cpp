@@ -172,7 +172,7 @@ TEST(AddTrailingBackslash, AppendsOneUnlessThereIsOneOrNoRoom) {
     };
     for (const auto& [before, after] : cases) {
         std::string dir = before;
-        AddTrailingBackslash(dir);
+        node_status::AddTrailingBackslash(dir);
         EXPECT_EQ(dir, after) << before;
     }
 }

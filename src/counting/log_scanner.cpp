@@ -11,10 +11,6 @@
 #include "support/run_end.h"
 #include "support/run_error.h"
 
-std::string LogFileName(int day) {
-    return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + IntToText(day) + ".LOG";
-}
-
 namespace log_scanner {
 
 uint8_t FileTextBuffer[kFileTextBufferSize];
@@ -22,6 +18,10 @@ int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
 std::string CurrentBaseName;
+
+std::string LogFileName(int day) {
+    return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + colour_writer::IntToText(day) + ".LOG";
+}
 
 // A line that holds the post marker, first at marker, within its first 255 characters, cut to
 // them.
@@ -66,7 +66,8 @@ void DrawMeterFrame() {
     std::string bottom = "\xC0";
     bottom += Repeat(196, 48) + "\xD9";
     WriteAt(16, MeterRow + 2, 12, bottom);
-    WriteAt(67, MeterRow + 1, 31, "Node " + IntToText(node_status::NodeNumber) + " Logs");
+    WriteAt(67, MeterRow + 1, 31,
+            "Node " + colour_writer::IntToText(node_status::NodeNumber) + " Logs");
 }
 
 }  // namespace
@@ -74,11 +75,11 @@ void DrawMeterFrame() {
 void ScanNodeLogs() {
     const RunSettings& s = config::Settings;
     console::SetTextColour(14);
-    console::WriteText("[> Node " + IntToText(node_status::NodeNumber) +
+    console::WriteText("[> Node " + colour_writer::IntToText(node_status::NodeNumber) +
                        " SysOp Log path set to \"" + node_status::LogDirectory + "\".");
-    NewLine();
+    colour_writer::NewLine();
     console::WriteText("[> Scanning sysop logs for posts: ");
-    NewLine();
+    colour_writer::NewLine();
     MeterRow = console::CursorRow();
     DrawMeterFrame();
 
@@ -86,9 +87,9 @@ void ScanNodeLogs() {
         console::ClearWindow();
         console::SetTextColour(28);
         console::WriteText("Invalid values!");
-        NewLine();
+        colour_writer::NewLine();
         // Nothing was written, so the batch file that started the run must not see success.
-        StopRun(1, "Invalid values!");
+        run_end::StopRun(1, "Invalid values!");
     }
 
     LogsDone = 0;
@@ -103,20 +104,20 @@ void ScanNodeLogs() {
                                                host::FileKinds::RegularOnly, FileTextBuffer,
                                                kFileTextBufferSize) == 0;
         if (opened) {
-            CheckOutcome(ScanOpenLog(log));
+            run_error::CheckOutcome(ScanOpenLog(log));
             ++LogsDone;
-            CheckOutcome(host::CloseText(log));
-            WriteAt(18, MeterRow + 1, 11, ProgressBarText(s.LASTLOG, LogsDone));
+            run_error::CheckOutcome(host::CloseText(log));
+            WriteAt(18, MeterRow + 1, 11, progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
             ++LogsDone;
-            WriteAt(18, MeterRow + 1, 11, ProgressBarText(s.LASTLOG, LogsDone));
-            NewLine();
-            NewLine();
+            WriteAt(18, MeterRow + 1, 11, progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
+            colour_writer::NewLine();
+            colour_writer::NewLine();
         }
     }
     console::SetTextColour(14);
     console::MoveCursor(79, MeterRow + 2);
-    NewLine();
+    colour_writer::NewLine();
 }
 
 }  // namespace log_scanner

@@ -9,10 +9,10 @@
 
 #include "counting/log_text.h"
 
+namespace log_scanner {
+
 // The file name of the log of a day: SYSOP.LOG for day 0, else SYSOPn.LOG.
 std::string LogFileName(int day);
-
-namespace log_scanner {
 
 constexpr size_t kFileTextBufferSize = 4096;
 // Read through by the log scan, and later written through by the bulletin.

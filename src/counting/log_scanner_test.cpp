@@ -24,9 +24,10 @@ const std::string kName64(64, 'N');
 
 // Slot i + 1 gets names[i]; the other slots hold no board. All counts start at 0.
 void NameSlots(const std::vector<std::string>& names) {
-    for (int i = 1; i <= kBaseSlots; ++i) {
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) {
         size_t at = static_cast<size_t>(i - 1);
-        Slot(i) = BaseSlot{at < names.size() ? names[at] : kNotDefinedName, 0, 0, i - 1};
+        Slot(i) =
+            BaseSlot{at < names.size() ? names[at] : base_table::kNotDefinedName, 0, 0, i - 1};
     }
 }
 
@@ -154,7 +155,8 @@ TEST(ScanLogLine, TakesTheBaseNameAndCountsEveryMatchingSlot) {
         {"first \"posted on \" counts", fixture::PostLine("A posted on B"), "A posted on B"},
         {"64 characters", fixture::PostLine(kName64), kName64},
         {"longer than 64 matches no slot", fixture::PostLine(kName64 + "x"), kName64 + "x"},
-        {"every empty slot", fixture::PostLine(kNotDefinedName), kNotDefinedName},
+        {"every empty slot", fixture::PostLine(base_table::kNotDefinedName),
+         base_table::kNotDefinedName},
         {"marker needs three blanks", "12:00  Message posted on General", std::nullopt},
         {"marker needs the blank after it", "12:00   Message", std::nullopt},
         {"marker is case-sensitive", "12:00   message posted on General", std::nullopt},
@@ -327,7 +329,8 @@ TEST_F(LogScannerTest, BlockScanCountsAsTheLineByLineReadingDoes) {
         std::vector<std::string> names = {"General", "General", "Chat", "", "   Message General"};
         std::set<std::string> named(names.begin(), names.end());
         for (const std::string& name : seen) {
-            if (name.size() <= 64 && names.size() < kBaseSlots && named.insert(name).second) {
+            if (name.size() <= 64 && names.size() < base_table::kBaseSlots &&
+                named.insert(name).second) {
                 names.push_back(name);
             }
         }

@@ -9,6 +9,12 @@
 #include "support/run_error.h"
 #include "support/whole_number.h"
 
+namespace config {
+
+std::string ConfigFileName;
+RunSettings Settings;
+FlagSet Flags;
+
 bool FlagSetHas(const FlagSet& set, uint8_t character) {
     if (character < 64 || character > 95) return false;
     return (set.bits >> (character - 64)) & 1u;
@@ -32,7 +38,7 @@ std::string ValueAfterBlank(std::string_view line) {
 
 int16_t TextToInt(std::string_view text) {
     int32_t value;
-    if (!ParseWholeNumber(text, value)) return 0;
+    if (!whole_number::ParseWholeNumber(text, value)) return 0;
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF));
 }
 
@@ -43,12 +49,6 @@ std::string UpperCase(std::string_view text) {
     });
     return upper;
 }
-
-namespace config {
-
-std::string ConfigFileName;
-RunSettings Settings;
-FlagSet Flags;
 
 namespace {
 
@@ -196,21 +196,22 @@ void ReadConfiguration() {
     console::SetTextColour(14);
     console::WriteText("[> Scanning text configuration file from \"" + UpperCase(ConfigFileName) +
                        "\".");
-    NewLine();
+    colour_writer::NewLine();
     console::SetWindow(1, 10, 80, 25);
 
     host::TextFile file;
-    CheckOutcome(host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Any));
+    run_error::CheckOutcome(host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Any));
     // The sysop writes this file on the host, usually with LF line ends, so a lone LF ends a line
     // here too; CR LF files read as in DOS.
     bool atEnd = false;
     std::string line;
     do {
-        CheckOutcome(host::ReadTextLine(file, line, kMaxConfigLine, host::LineEnds::DosOrLf));
+        run_error::CheckOutcome(
+            host::ReadTextLine(file, line, kMaxConfigLine, host::LineEnds::DosOrLf));
         ApplyConfigurationLine(line);
-        CheckOutcome(host::TextAtEnd(file, atEnd));
+        run_error::CheckOutcome(host::TextAtEnd(file, atEnd));
     } while (!atEnd);
-    CheckOutcome(host::CloseText(file));
+    run_error::CheckOutcome(host::CloseText(file));
 }
 
 }  // namespace config

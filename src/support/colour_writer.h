@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace colour_writer {
+
 void ColourWrite(std::string_view text);
 void ColourWriteLn(std::string_view text);
 // Centres the visible part of a coded text on an 80-column line, then ColourWriteLn.
@@ -13,3 +15,5 @@ void CentreLine(std::string_view text);
 void SetColour(int colour);
 void NewLine();
 std::string IntToText(int32_t value);
+
+}  // namespace colour_writer

@@ -10,6 +10,8 @@
 #include "support/date_texts.h"
 #include "support/exit_hook.h"
 
+namespace error_reporter {
+
 namespace {
 
 ExitHook keptHook = nullptr;
@@ -83,7 +85,7 @@ std::string Sentence(std::string_view label, std::string_view value) {
 }
 
 void Write(host::TextFile& log, std::string_view line) {
-    CheckOutcome(host::WriteTextLine(log, line));
+    run_error::CheckOutcome(host::WriteTextLine(log, line));
 }
 
 void WriteHeader(host::TextFile& log) {
@@ -119,27 +121,29 @@ void Report(const RunError& error) {
     std::string description = ErrorDescription(error.code);
     std::string address = HexWord(error.segment) + ":" + HexWord(error.offset);
 
-    NewLine();
-    ColourWriteLn("|07[> PostPeak Error! <]");
-    ColourWriteLn(Sentence("|07[> Runtime error     : |15", IntToText(error.code)));
-    ColourWriteLn(Sentence("|07[> Type of error     : |15", type));
-    ColourWriteLn(Sentence("|07[> Error description : |15", description));
-    ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
+    colour_writer::NewLine();
+    colour_writer::ColourWriteLn("|07[> PostPeak Error! <]");
+    colour_writer::ColourWriteLn(
+        Sentence("|07[> Runtime error     : |15", colour_writer::IntToText(error.code)));
+    colour_writer::ColourWriteLn(Sentence("|07[> Type of error     : |15", type));
+    colour_writer::ColourWriteLn(Sentence("|07[> Error description : |15", description));
+    colour_writer::ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
 
     host::TextFile log;
     // Only a log that is not there yet is made anew: one that exists but cannot be continued
     // keeps its earlier entries, and the failure ends the report.
     int opened = host::OpenTextForAppend(log, "RUNERROR.LOG");
     if (opened == 2) {
-        CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
+        run_error::CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
         WriteHeader(log);
     } else {
-        CheckOutcome(opened);
+        run_error::CheckOutcome(opened);
     }
     Write(log, "");
     Write(log, Repeat(196, 79));
-    Write(log, Sentence("Time of error     : ", TimeText() + " on " + ShortDateText()));
-    Write(log, Sentence("Runtime error     : ", IntToText(error.code)));
+    Write(log, Sentence("Time of error     : ",
+                        date_texts::TimeText() + " on " + date_texts::ShortDateText()));
+    Write(log, Sentence("Runtime error     : ", colour_writer::IntToText(error.code)));
     Write(log, Sentence("Type of error     : ", type));
     Write(log, Sentence("Error description : ", description));
     Write(log, Sentence("Memory address    : ", address));
@@ -147,18 +151,19 @@ void Report(const RunError& error) {
     Write(log, Repeat(196, 26) + "[ Start of Screen Capture ]" + Repeat(196, 26));
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
     Write(log, Repeat(196, 27) + "[ End of Screen Capture ]" + Repeat(196, 27));
-    CheckOutcome(host::FlushText(log));
-    CheckOutcome(host::CloseText(log));
+    run_error::CheckOutcome(host::FlushText(log));
+    run_error::CheckOutcome(host::CloseText(log));
 
-    NewLine();
-    ColourWrite("|14[> Pausing for five seconds... ");
+    colour_writer::NewLine();
+    colour_writer::ColourWrite("|14[> Pausing for five seconds... ");
     console::WaitMilliseconds(5000);
-    NewLine();
+    colour_writer::NewLine();
 }
 
 }  // namespace
 
 void InstallErrorReporter() {
+    // The exit hook's slot: a hook keeps the one it replaces and puts it back when it runs.
     keptHook = exit_hook::installed;
     exit_hook::installed = ErrorReporter;
 }
@@ -200,3 +205,5 @@ std::string HexWord(uint16_t value) {
     }
     return text;
 }
+
+}  // namespace error_reporter
