@@ -1,9 +1,8 @@
 #include "counting/log_scanner.h"
 
-#include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
+#include "counting/log_text.h"
 #include "counting/name_index.h"
-#include "counting/post_line.h"
 #include "counting/progress_meter.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
@@ -17,30 +16,9 @@ uint8_t FileTextBuffer[kFileTextBufferSize];
 int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
-std::string CurrentBaseName;
 
 std::string LogFileName(int day) {
     return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + colour_writer::IntToText(day) + ".LOG";
-}
-
-// A line that holds the post marker, first at marker, within its first 255 characters, cut to
-// them.
-void CountPostLine(std::string_view line, size_t marker) {
-    std::string_view name = PostName(line, marker);
-    CurrentBaseName.assign(name);
-    CountName(name);
-}
-
-void ScanLogLine(std::string_view line) {
-    size_t marker = FindMarkerIn(line);
-    if (marker == std::string_view::npos) return;
-    RefreshNameIndex();
-    CountPostLine(line, marker);
-}
-
-void CountPost() {
-    RefreshNameIndex();
-    CountName(CurrentBaseName);
 }
 
 namespace {
@@ -73,6 +51,8 @@ void DrawMeterFrame() {
 }  // namespace
 
 void ScanNodeLogs() {
+    // Built once per node from the slot names, which do not change while the logs are read.
+    name_index::BuildNameIndex();
     const RunSettings& s = config::Settings;
     console::SetTextColour(14);
     console::WriteText("[> Node " + colour_writer::IntToText(node_status::NodeNumber) +
@@ -104,7 +84,7 @@ void ScanNodeLogs() {
                                                host::FileKinds::RegularOnly, FileTextBuffer,
                                                kFileTextBufferSize) == 0;
         if (opened) {
-            run_error::CheckOutcome(ScanOpenLog(log));
+            run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;
             run_error::CheckOutcome(host::CloseText(log));
             WriteAt(18, MeterRow + 1, 11, progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
