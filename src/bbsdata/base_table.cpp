@@ -14,10 +14,10 @@ host::RecordFile BoardFile;
 
 BoardFields DecodeBoardRecord(const uint8_t* record) {
     BoardFields fields;
-    fields.name = counted_field::CountedFieldAt(record, 0, 64);
-    fields.areaKind = record[65];
-    fields.flagLetter = record[199];
-    fields.level = record[201];
+    fields.name = counted_field::CountedFieldAt(record, kBoardNameOffset, kBoardNameMaxLength);
+    fields.areaKind = record[kAreaKindOffset];
+    fields.flagLetter = record[kFlagLetterOffset];
+    fields.level = record[kLevelOffset];
     return fields;
 }
 
@@ -45,7 +45,7 @@ std::string StripColourCodes(std::string_view text) {
     std::string copy(text.substr(0, 255));
     // The search starts again from the beginning after each removal, so a byte 3 that follows a
     // byte 3 goes as the first one's colour character.
-    for (size_t at = copy.find('\x03'); at != std::string::npos; at = copy.find('\x03')) {
+    for (size_t at = copy.find(kColourCode); at != std::string::npos; at = copy.find(kColourCode)) {
         copy.erase(at, 2);
     }
     return copy;

@@ -27,8 +27,17 @@ struct BaseSlot {
 namespace base_table {
 
 constexpr size_t kBoardRecordSize = 505;
+// Where the four fields that the run reads lie in a BoardRecord; the name is a counted text (a
+// length byte, then the characters) of at most 64 characters.
+constexpr size_t kBoardNameOffset = 0;
+constexpr size_t kBoardNameMaxLength = 64;
+constexpr size_t kAreaKindOffset = 65;
+constexpr size_t kFlagLetterOffset = 199;
+constexpr size_t kLevelOffset = 201;
 constexpr int kBaseSlots = 301;
 inline const std::string kNotDefinedName = "<Not defined>.";
+// In a board's name, the BBS's colour code: the character after it names a colour.
+constexpr char kColourCode = '\x03';
 
 BoardFields DecodeBoardRecord(const uint8_t* record);
 

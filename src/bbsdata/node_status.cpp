@@ -16,9 +16,11 @@ std::string LogDirectory;
 
 StatusFields DecodeStatusRecord(const uint8_t* record) {
     StatusFields fields;
-    fields.boardDirectory = counted_field::CountedFieldAt(record, 762, 51);
-    fields.dataDirectory = counted_field::CountedFieldAt(record, 814, 255);
-    fields.useBoardDirectory = record[3636] != 0;
+    fields.boardDirectory =
+        counted_field::CountedFieldAt(record, kBoardDirectoryOffset, kBoardDirectoryMaxLength);
+    fields.dataDirectory =
+        counted_field::CountedFieldAt(record, kDataDirectoryOffset, kDataDirectoryMaxLength);
+    fields.useBoardDirectory = record[kUseBoardDirectoryOffset] != 0;
     return fields;
 }
 

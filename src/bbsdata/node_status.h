@@ -15,6 +15,13 @@ struct StatusFields {
 namespace node_status {
 
 constexpr size_t kStatusRecordSize = 6253;
+// Where the three fields that the run reads lie in a StatusRecord; the two directories are counted
+// texts (a length byte, then the characters) of at most so many characters.
+constexpr size_t kBoardDirectoryOffset = 762;
+constexpr size_t kBoardDirectoryMaxLength = 51;  // it ends where the data directory begins
+constexpr size_t kDataDirectoryOffset = 814;
+constexpr size_t kDataDirectoryMaxLength = 255;
+constexpr size_t kUseBoardDirectoryOffset = 3636;
 
 StatusFields DecodeStatusRecord(const uint8_t* record);
 

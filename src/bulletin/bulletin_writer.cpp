@@ -6,6 +6,7 @@
 #include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
 #include "counting/log_scanner.h"
+#include "host/cp437.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "run/config.h"
@@ -20,11 +21,12 @@ namespace bulletin_writer {
 
 namespace {
 
-const std::string kColour = "\x03";
+// The BBS's display codes: a colour character follows the one, a column number the other.
+const std::string kColour(1, base_table::kColourCode);
 const std::string kColumn = "\x14";
 
 std::string RuleLine() {
-    return kColour + config::Settings.LINECOLOR + std::string(78, '\xCD');
+    return kColour + config::Settings.LINECOLOR + std::string(78, host::kDoubleHorizontal);
 }
 
 std::string Prefixed(const std::string& text) {
@@ -114,8 +116,8 @@ void WriteBulletin() {
 
     Write(bulletin, RuleLine());
     Write(bulletin, Prefixed(std::string("PostPeak v") + identity::ProgramVersion + " " +
-                             identity::ProgramEdition +
-                             " \xFE Message base statistics for P.O.D. \xFE Released " +
+                             identity::ProgramEdition + " " + host::kSquare +
+                             " Message base statistics for P.O.D. " + host::kSquare + " Released " +
                              identity::ReleaseDate));
     Write(bulletin, Prefixed("Copyright (C) 1994 The PostPeak developers"));
     run_error::CheckOutcome(host::CloseText(bulletin));

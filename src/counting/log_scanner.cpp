@@ -4,6 +4,7 @@
 #include "counting/log_text.h"
 #include "counting/name_index.h"
 #include "counting/progress_meter.h"
+#include "host/cp437.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -23,29 +24,20 @@ std::string LogFileName(int day) {
 
 namespace {
 
-void WriteAt(int column, int row, int colour, const std::string& text) {
-    console::MoveCursor(column, row);
-    console::SetTextColour(colour);
-    console::WriteText(text);
-}
-
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
 void DrawMeterFrame() {
-    const std::string rule16 = Repeat(196, 16);
-    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
-    std::string top = "\xDA";
-    top += Repeat(196, 1) + "0%" + rule16 + "50%" + rule16 + "100%" + Repeat(196, 6) + "\xBF";
-    WriteAt(16, MeterRow, 12, top);
-    WriteAt(16, MeterRow + 1, 12, "\xB3");
-    WriteAt(65, MeterRow + 1, 12, "\xB3");
-    std::string bottom = "\xC0";
-    bottom += Repeat(196, 48) + "\xD9";
-    WriteAt(16, MeterRow + 2, 12, bottom);
-    WriteAt(67, MeterRow + 1, 31,
-            "Node " + colour_writer::IntToText(node_status::NodeNumber) + " Logs");
+    const std::string rule16(16, host::kBoxHorizontal);
+    const std::string side(1, host::kBoxVertical);
+    colour_writer::WriteAt(16, MeterRow, 12,
+                           std::string{host::kBoxTopLeft, host::kBoxHorizontal} + "0%" + rule16 +
+                               "50%" + rule16 + "100%" + std::string(6, host::kBoxHorizontal) +
+                               host::kBoxTopRight);
+    colour_writer::WriteAt(16, MeterRow + 1, 12, side);
+    colour_writer::WriteAt(65, MeterRow + 1, 12, side);
+    colour_writer::WriteAt(
+        16, MeterRow + 2, 12,
+        host::kBoxBottomLeft + std::string(48, host::kBoxHorizontal) + host::kBoxBottomRight);
+    colour_writer::WriteAt(67, MeterRow + 1, 31,
+                           "Node " + colour_writer::IntToText(node_status::NodeNumber) + " Logs");
 }
 
 }  // namespace
@@ -75,8 +67,8 @@ void ScanNodeLogs() {
     LogsDone = 0;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
-        WriteAt(1, MeterRow + 1, 14, "[> ");
-        WriteAt(4, MeterRow + 1, 15, CurrentLogName);
+        colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
+        colour_writer::WriteAt(4, MeterRow + 1, 15, CurrentLogName);
         console::UpdateScreen();
 
         host::TextFile log;
@@ -87,10 +79,12 @@ void ScanNodeLogs() {
             run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;
             run_error::CheckOutcome(host::CloseText(log));
-            WriteAt(18, MeterRow + 1, 11, progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
+            colour_writer::WriteAt(18, MeterRow + 1, 11,
+                                   progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
             ++LogsDone;
-            WriteAt(18, MeterRow + 1, 11, progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
+            colour_writer::WriteAt(18, MeterRow + 1, 11,
+                                   progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
             colour_writer::NewLine();
             colour_writer::NewLine();
         }

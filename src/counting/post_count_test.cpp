@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
 
 #include "bbsdata/base_table.h"
@@ -18,27 +16,19 @@ using slot_names::ExpectedCounts;
 using slot_names::NameSlots;
 
 TEST(ScanLogLine, APostLineSetsTheBaseNameAndCountsItsSlots) {
-    struct LineCase {
-        const char* what;
-        std::string line;
-        std::optional<std::string> baseName;  // none: not a post line
-    };
-    const LineCase cases[] = {
-        {"post line", fixture::PostLine("General"), "General"},
-        {"name of no slot", fixture::PostLine("Files"), "Files"},
-        {"not a post line", "12:00  Message posted on General", std::nullopt},
-    };
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        NameSlots({"General", "Chat", "General"});
-        name_index::BuildNameIndex();
-        post_count::CurrentBaseName = "before";
-        post_count::ScanLogLine(c.line);
-        EXPECT_EQ(post_count::CurrentBaseName, c.baseName.value_or("before"));
-        std::map<std::string, int> posts;
-        if (c.baseName) posts[*c.baseName] = 1;
-        EXPECT_EQ(CurrentCounts(), ExpectedCounts(posts));
-    }
+    NameSlots({"General", "Chat", "General"});
+    name_index::BuildNameIndex();
+    post_count::ScanLogLine(fixture::PostLine("General"));
+    EXPECT_EQ(post_count::CurrentBaseName, "General");
+    EXPECT_EQ(CurrentCounts(), ExpectedCounts({{"General", 1}}));
+
+    post_count::ScanLogLine(fixture::PostLine("Files"));  // the name of no slot
+    EXPECT_EQ(post_count::CurrentBaseName, "Files");
+    EXPECT_EQ(CurrentCounts(), ExpectedCounts({{"General", 1}}));
+
+    post_count::ScanLogLine("12:00  Message posted on General");  // no post line
+    EXPECT_EQ(post_count::CurrentBaseName, "Files");
+    EXPECT_EQ(CurrentCounts(), ExpectedCounts({{"General", 1}}));
 }
 
 TEST(CountPost, AddsInThirtyTwoBits) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/cp437.h"
 #include "run/identity.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -11,17 +12,11 @@ namespace banner {
 
 namespace {
 
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
-const std::string kLeftEdge = "\xB0\xB1\xB2\xDB";   // light to full shade
-const std::string kRightEdge = "\xDB\xB2\xB1\xB0";  // full to light shade
-
-void WriteAt(int column, int row, const std::string& text) {
-    console::MoveCursor(column, row);
-    console::WriteText(text);
-}
+constexpr int kFrameColour = 9;  // light blue
+const std::string kLeftEdge = {host::kLightShade, host::kMediumShade, host::kDarkShade,
+                               host::kFullBlock};
+const std::string kRightEdge = {host::kFullBlock, host::kDarkShade, host::kMediumShade,
+                                host::kLightShade};
 
 }  // namespace
 
@@ -35,13 +30,14 @@ void ShowBanner() {
     colour_writer::CentreLine(std::string("|14Made for P.O.D. Version ") + identity::BbsVersion);
     colour_writer::CentreLine(std::string("|12Released: ") + identity::ReleaseDate);
 
-    colour_writer::SetColour(9);
-    WriteAt(10, 1, kLeftEdge + Repeat(223, 55) + kRightEdge);
+    const std::string top(55, host::kUpperHalfBlock);
+    const std::string bottom(55, host::kLowerHalfBlock);
+    colour_writer::WriteAt(10, 1, kFrameColour, kLeftEdge + top + kRightEdge);
     for (int row = 2; row <= 6; ++row) {
-        WriteAt(10, row, kLeftEdge);
-        WriteAt(69, row, kRightEdge);
+        colour_writer::WriteAt(10, row, kFrameColour, kLeftEdge);
+        colour_writer::WriteAt(69, row, kFrameColour, kRightEdge);
     }
-    WriteAt(10, 7, kLeftEdge + Repeat(220, 55) + kRightEdge);
+    colour_writer::WriteAt(10, 7, kFrameColour, kLeftEdge + bottom + kRightEdge);
     console::SetWindow(1, 9, 80, 25);
 }
 
@@ -54,7 +50,7 @@ void ShowUsage() {
     colour_writer::ColourWriteLn("Please note that the parameter is caps insensitive.");
     colour_writer::NewLine();
     colour_writer::SetColour(9);
-    colour_writer::ColourWrite("  \xFE ");
+    colour_writer::ColourWrite(std::string("  ") + host::kSquare + " ");
     colour_writer::SetColour(11);
     colour_writer::ColourWriteLn("To run the program: ");
     colour_writer::NewLine();

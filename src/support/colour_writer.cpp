@@ -48,6 +48,12 @@ void SetColour(int colour) {
     console::SetTextColour(colour & 15);
 }
 
+void WriteAt(int column, int row, int colour, std::string_view text) {
+    console::MoveCursor(column, row);
+    console::SetTextColour(colour);
+    console::WriteText(text);
+}
+
 void NewLine() {
     console::WriteText("\r\n");
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "host/cp437.h"
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -72,10 +73,6 @@ constexpr Description kDescriptions[] = {
     {216, "General protection fault"},
 };
 
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
 // A label, its value and a full stop.
 std::string Sentence(std::string_view label, std::string_view value) {
     std::string line(label);
@@ -90,16 +87,18 @@ void Write(host::TextFile& log, std::string_view line) {
 
 void WriteHeader(host::TextFile& log) {
     Write(log, "Runtime Error Log");
-    Write(log, Repeat(205, 79));
+    Write(log, std::string(79, host::kDoubleHorizontal));
     Write(log, "");
     Write(log, "Please notify the author of this software immediately of this problem. Be sure");
     Write(log, "to attach a copy of this error log file with your message. For information on");
     Write(log, "contacting the author, please refer to the documentation.");
     Write(log, "");
-    Write(log, "A \"" + Repeat(219, 1) +
+    Write(log, std::string("A \"") + host::kFullBlock +
                    "\" character in the below screen image(s) indicates the current position of");
     Write(log, "the cursor at the time(s) of error.");
 }
+
+constexpr auto kCursorMark = static_cast<uint8_t>(host::kFullBlock);
 
 std::string CaptureLine(int row) {
     console::Window window = console::CurrentWindow();
@@ -109,7 +108,7 @@ std::string CaptureLine(int row) {
     for (int column = 1; column <= 80; ++column) {
         uint8_t character = console::ScreenCharAt(row, column);
         if (character == 0) character = ' ';
-        if (row == cursorRow && column == cursorColumn) character = 219;
+        if (row == cursorRow && column == cursorColumn) character = kCursorMark;
         if (column == 80 && character == ' ') break;
         line += static_cast<char>(character);
     }
@@ -140,7 +139,7 @@ void Report(const RunError& error) {
         run_error::CheckOutcome(opened);
     }
     Write(log, "");
-    Write(log, Repeat(196, 79));
+    Write(log, std::string(79, host::kBoxHorizontal));
     Write(log, Sentence("Time of error     : ",
                         date_texts::TimeText() + " on " + date_texts::ShortDateText()));
     Write(log, Sentence("Runtime error     : ", colour_writer::IntToText(error.code)));
@@ -148,9 +147,11 @@ void Report(const RunError& error) {
     Write(log, Sentence("Error description : ", description));
     Write(log, Sentence("Memory address    : ", address));
     Write(log, "");
-    Write(log, Repeat(196, 26) + "[ Start of Screen Capture ]" + Repeat(196, 26));
+    Write(log, std::string(26, host::kBoxHorizontal) + "[ Start of Screen Capture ]" +
+                   std::string(26, host::kBoxHorizontal));
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
-    Write(log, Repeat(196, 27) + "[ End of Screen Capture ]" + Repeat(196, 27));
+    Write(log, std::string(27, host::kBoxHorizontal) + "[ End of Screen Capture ]" +
+                   std::string(27, host::kBoxHorizontal));
     run_error::CheckOutcome(host::FlushText(log));
     run_error::CheckOutcome(host::CloseText(log));
 
