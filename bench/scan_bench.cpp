@@ -8,6 +8,8 @@
 
 #include "bbsdata/base_table.h"
 #include "counting/log_scanner.h"
+#include "counting/log_text.h"
+#include "counting/name_index.h"
 #include "synthetic_bbs.h"
 
 namespace {
@@ -16,14 +18,15 @@ namespace {
 constexpr size_t kLogSize = 400 << 10;
 
 void FillSlots(const synthetic::BoardSet& boards) {
-    for (int i = 1; i <= kBaseSlots; ++i) {
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) {
         BaseSlot& slot = base_table::Slot(i);
-        slot.name =
-            i <= synthetic::kBoards ? boards.logNames[static_cast<size_t>(i - 1)] : kNotDefinedName;
+        slot.name = i <= synthetic::kBoards ? boards.logNames[static_cast<size_t>(i - 1)]
+                                            : base_table::kNotDefinedName;
         slot.postCount = 0;
         slot.areaKind = i <= synthetic::kBoards ? 2 : 0;
         slot.recordNumber = i - 1;
     }
+    name_index::BuildNameIndex();
 }
 
 void ScanLog(benchmark::State& state, synthetic::LogShape shape) {
@@ -33,14 +36,14 @@ void ScanLog(benchmark::State& state, synthetic::LogShape shape) {
     const std::string log = synthetic::MakeLog(random, boards, kLogSize, shape, stats);
     FillSlots(boards);
     const auto* bytes = reinterpret_cast<const uint8_t*>(log.data());
-    log_scanner::LogText text;
+    log_text::LogText text;
     for (auto _ : state) {
-        log_scanner::StartLogText(text);
+        log_text::StartLogText(text);
         for (size_t at = 0; at < log.size(); at += log_scanner::kFileTextBufferSize) {
-            log_scanner::FeedLogText(text, bytes + at,
-                                     std::min(log_scanner::kFileTextBufferSize, log.size() - at));
+            log_text::FeedLogText(text, bytes + at,
+                                  std::min(log_scanner::kFileTextBufferSize, log.size() - at));
         }
-        log_scanner::FinishLogText(text);
+        log_text::FinishLogText(text);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

@@ -34,7 +34,7 @@ std::string ModelStrip(std::string_view text) {
 }
 
 void CheckStrip(std::string_view text) {
-    std::string stripped = StripColourCodes(text);
+    std::string stripped = base_table::StripColourCodes(text);
     FUZZ_CHECK(stripped == ModelStrip(text), kTarget, "StripColourCodes differs from the model");
 }
 
@@ -68,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     host::CloseRecordFile(base_table::BoardFile);
 
-    size_t records = fileSize / kBoardRecordSize;
-    for (int i = 1; i <= kBaseSlots; ++i) {
+    size_t records = fileSize / base_table::kBoardRecordSize;
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) {
         const BaseSlot& slot = base_table::Slot(i);
         std::string where = "slot " + std::to_string(i) + ": ";
         FUZZ_CHECK(slot.postCount == 0 && slot.recordNumber == i - 1, kTarget,
                    where + "count or record number");
         bool exists = static_cast<size_t>(i) <= records;
-        const uint8_t* record = exists ? file + (i - 1) * kBoardRecordSize : nullptr;
+        const uint8_t* record = exists ? file + (i - 1) * base_table::kBoardRecordSize : nullptr;
         if (exists) {
-            BoardFields fields = DecodeBoardRecord(record);
+            BoardFields fields = base_table::DecodeBoardRecord(record);
             size_t length = std::min<size_t>(record[0], 64);
             std::string_view name(reinterpret_cast<const char*>(record + 1), length);
             FUZZ_CHECK(fields.name == name, kTarget, where + "name is not the field");
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(slot.areaKind == kind, kTarget, where + "area kind");
             FUZZ_CHECK(slot.name == ModelStrip(name).substr(0, 64), kTarget, where + "name");
         } else {
-            FUZZ_CHECK(slot.areaKind == 0 && slot.name == kNotDefinedName, kTarget,
+            FUZZ_CHECK(slot.areaKind == 0 && slot.name == base_table::kNotDefinedName, kTarget,
                        where + "filled though not selected");
         }
     }

@@ -13,6 +13,9 @@
 
 #include "bbsdata/base_table.h"
 #include "counting/log_scanner.h"
+#include "counting/log_text.h"
+#include "counting/name_index.h"
+#include "counting/post_count.h"
 #include "host/text_file.h"
 #include "support.h"
 
@@ -69,15 +72,16 @@ struct Counts {
 
 Counts TakeCounts() {
     Counts counts;
-    for (int i = 1; i <= kBaseSlots; ++i) counts.perSlot.push_back(base_table::Slot(i).postCount);
-    counts.lastBaseName = log_scanner::CurrentBaseName;
-    for (int i = 1; i <= kBaseSlots; ++i) base_table::Slot(i).postCount = 0;
-    log_scanner::CurrentBaseName = kUnset;
+    for (int i = 1; i <= base_table::kBaseSlots; ++i)
+        counts.perSlot.push_back(base_table::Slot(i).postCount);
+    counts.lastBaseName = post_count::CurrentBaseName;
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) base_table::Slot(i).postCount = 0;
+    post_count::CurrentBaseName = kUnset;
     return counts;
 }
 
 void Compare(const Counts& reference, const Counts& other, const char* how) {
-    for (int i = 0; i < kBaseSlots; ++i) {
+    for (int i = 0; i < base_table::kBaseSlots; ++i) {
         FUZZ_CHECK(reference.perSlot[i] == other.perSlot[i], kTarget,
                    std::string(how) + ": slot " + std::to_string(i + 1) + " \"" +
                        base_table::Slot(i + 1).name + "\" counts " +
@@ -105,27 +109,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> names;
     ReadLines(referenceBuffer, [&](const std::string& line) {
         if (line.find(kPostMarker) == std::string::npos) return;
-        log_scanner::ScanLogLine(line);
-        if (names.size() < kBaseSlots - 3) names.insert(log_scanner::CurrentBaseName);
+        post_count::ScanLogLine(line);
+        if (names.size() < base_table::kBaseSlots - 3) names.insert(post_count::CurrentBaseName);
     });
     int slot = 1;
     base_table::Slot(slot++).name = "";
     for (const std::string& name : names) base_table::Slot(slot++).name = name;
     base_table::Slot(slot++).name = names.empty() ? "General" : *names.begin();
-    while (slot <= kBaseSlots) base_table::Slot(slot++).name = kNotDefinedName;
+    while (slot <= base_table::kBaseSlots)
+        base_table::Slot(slot++).name = base_table::kNotDefinedName;
+    name_index::BuildNameIndex();
     TakeCounts();
 
-    ReadLines(referenceBuffer, [](const std::string& line) { log_scanner::ScanLogLine(line); });
+    ReadLines(referenceBuffer, [](const std::string& line) { post_count::ScanLogLine(line); });
     Counts reference = TakeCounts();
 
-    log_scanner::LogText text;
-    log_scanner::StartLogText(text);
+    log_text::LogText text;
+    log_text::StartLogText(text);
     for (size_t at = 0; at < log.size() && !text.ended;) {
         size_t block = std::min(random.BlockSize(), log.size() - at);
-        log_scanner::FeedLogText(text, data + 4 + at, block);
+        log_text::FeedLogText(text, data + 4 + at, block);
         at += block;
     }
-    log_scanner::FinishLogText(text);
+    log_text::FinishLogText(text);
     Compare(reference, TakeCounts(), "in blocks");
 
     host::TextFile file;
@@ -133,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         log_scanner::FileTextBuffer,
                                         log_scanner::kFileTextBufferSize) == 0,
                kTarget, "cannot open the log");
-    FUZZ_CHECK(log_scanner::ScanOpenLog(file) == 0, kTarget, "ScanOpenLog failed");
+    FUZZ_CHECK(log_text::ScanOpenLog(file) == 0, kTarget, "ScanOpenLog failed");
     FUZZ_CHECK(host::CloseText(file) == 0, kTarget, "close failed");
     Compare(reference, TakeCounts(), "ScanOpenLog");
     return 0;

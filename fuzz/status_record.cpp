@@ -40,13 +40,13 @@ int Attempt(Step step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> record(data, data + std::min(size, kStatusRecordSize));
-    record.resize(kStatusRecordSize, 0);
+    std::vector<uint8_t> record(data, data + std::min(size, node_status::kStatusRecordSize));
+    record.resize(node_status::kStatusRecordSize, 0);
     std::string board = Field(record, 762, 51);
     std::string logs = Field(record, 814, 255);
     bool useBoard = record[3636] != 0;
 
-    StatusFields fields = DecodeStatusRecord(record.data());
+    StatusFields fields = node_status::DecodeStatusRecord(record.data());
     FUZZ_CHECK(fields.boardDirectory == board, kTarget, "boardDirectory is not the field");
     FUZZ_CHECK(fields.dataDirectory == logs, kTarget, "dataDirectory is not the field");
     FUZZ_CHECK(fields.useBoardDirectory == useBoard, kTarget, "useBoardDirectory is not the byte");
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dir.pop_back();
     config::Settings.NodeDirectories[0] = dir;
     config::Settings.NodeDirectories[1] = dir + "\\";
-    int expected = size < kStatusRecordSize ? 100 : 0;
+    int expected = size < node_status::kStatusRecordSize ? 100 : 0;
 
     int first = Attempt([] { node_status::ReadFirstNodeStatus(); });
     FUZZ_CHECK(

@@ -7,12 +7,17 @@
 #include "run/config.h"
 #include "support/run_error.h"
 
+namespace base_table {
+
+std::array<BaseSlot, kBaseSlots> BaseTable;
+host::RecordFile BoardFile;
+
 BoardFields DecodeBoardRecord(const uint8_t* record) {
     BoardFields fields;
-    fields.name = CountedFieldAt(record, 0, 64);
-    fields.areaKind = record[65];
-    fields.flagLetter = record[199];
-    fields.level = record[201];
+    fields.name = counted_field::CountedFieldAt(record, kBoardNameOffset, kBoardNameMaxLength);
+    fields.areaKind = record[kAreaKindOffset];
+    fields.flagLetter = record[kFlagLetterOffset];
+    fields.level = record[kLevelOffset];
     return fields;
 }
 
@@ -33,36 +38,32 @@ bool AreaKindEnabled(uint8_t areaKind) {
 }
 
 bool BoardFlagAllowed(uint8_t flagLetter) {
-    return FlagSetHas(config::Flags, flagLetter);
+    return config::FlagSetHas(config::Flags, flagLetter);
 }
 
 std::string StripColourCodes(std::string_view text) {
     std::string copy(text.substr(0, 255));
     // The search starts again from the beginning after each removal, so a byte 3 that follows a
     // byte 3 goes as the first one's colour character.
-    for (size_t at = copy.find('\x03'); at != std::string::npos; at = copy.find('\x03')) {
+    for (size_t at = copy.find(kColourCode); at != std::string::npos; at = copy.find(kColourCode)) {
         copy.erase(at, 2);
     }
     return copy;
 }
 
-namespace base_table {
-
-std::array<BaseSlot, kBaseSlots> BaseTable;
-host::RecordFile BoardFile;
-
 void FillBaseTable() {
     for (int i = 1; i <= kBaseSlots; ++i) {
         Slot(i) = BaseSlot{kNotDefinedName, 0, 0, i - 1};
     }
-    CheckOutcome(host::OpenRecordFile(BoardFile, node_status::BoardFilePath, kBoardRecordSize));
+    run_error::CheckOutcome(
+        host::OpenRecordFile(BoardFile, node_status::BoardFilePath, kBoardRecordSize));
     int32_t records = 0;
-    CheckOutcome(host::RecordCount(BoardFile, records));
+    run_error::CheckOutcome(host::RecordCount(BoardFile, records));
     if (records < 1) return;
     uint8_t record[kBoardRecordSize];
     for (int i = 1; i <= std::min<int32_t>(records, kBaseSlots); ++i) {
-        CheckOutcome(host::SeekRecord(BoardFile, i - 1));
-        CheckOutcome(host::ReadRecord(BoardFile, record));
+        run_error::CheckOutcome(host::SeekRecord(BoardFile, i - 1));
+        run_error::CheckOutcome(host::ReadRecord(BoardFile, record));
         BoardFields board = DecodeBoardRecord(record);
         bool selected = AreaKindEnabled(board.areaKind) &&
                         static_cast<int>(board.level) <= config::Settings.TOPSL &&

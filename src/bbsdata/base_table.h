@@ -9,10 +9,6 @@
 
 #include "host/record_file.h"
 
-constexpr size_t kBoardRecordSize = 505;
-constexpr int kBaseSlots = 301;
-inline const std::string kNotDefinedName = "<Not defined>.";
-
 // The four fields of a BoardRecord that the run uses.
 struct BoardFields {
     std::string name;  // at most 64 characters, colour codes included
@@ -21,8 +17,6 @@ struct BoardFields {
     uint8_t level = 0;
 };
 
-BoardFields DecodeBoardRecord(const uint8_t* record);
-
 struct BaseSlot {
     std::string name;  // at most 64 characters
     int32_t postCount = 0;
@@ -30,11 +24,26 @@ struct BaseSlot {
     int32_t recordNumber = 0;
 };
 
+namespace base_table {
+
+constexpr size_t kBoardRecordSize = 505;
+// Where the four fields that the run reads lie in a BoardRecord; the name is a counted text (a
+// length byte, then the characters) of at most 64 characters.
+constexpr size_t kBoardNameOffset = 0;
+constexpr size_t kBoardNameMaxLength = 64;
+constexpr size_t kAreaKindOffset = 65;
+constexpr size_t kFlagLetterOffset = 199;
+constexpr size_t kLevelOffset = 201;
+constexpr int kBaseSlots = 301;
+inline const std::string kNotDefinedName = "<Not defined>.";
+// In a board's name, the BBS's colour code: the character after it names a colour.
+constexpr char kColourCode = '\x03';
+
+BoardFields DecodeBoardRecord(const uint8_t* record);
+
 bool AreaKindEnabled(uint8_t areaKind);
 bool BoardFlagAllowed(uint8_t flagLetter);
 std::string StripColourCodes(std::string_view text);
-
-namespace base_table {
 
 // Slots 1 to 301; Slot(i) is slot i.
 extern std::array<BaseSlot, kBaseSlots> BaseTable;

@@ -29,9 +29,9 @@ class BaseTableTest : public ::testing::Test {
     void WriteBoards(const std::string& bytes) { fixture::WriteFile(dir_ / "mboards.dat", bytes); }
     // Slots that hold no board, as the fill leaves them.
     void ExpectEmptyFrom(int first) {
-        for (int i = first; i <= kBaseSlots; ++i) {
+        for (int i = first; i <= base_table::kBaseSlots; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(Slot(i).name, kNotDefinedName);
+            EXPECT_EQ(Slot(i).name, base_table::kNotDefinedName);
             EXPECT_EQ(Slot(i).areaKind, 0);
             EXPECT_EQ(Slot(i).postCount, 0);
             EXPECT_EQ(Slot(i).recordNumber, i - 1);
@@ -97,23 +97,23 @@ TEST_F(BaseTableTest, SlotIStandsForRecordIMinusOne) {
         {c + "1Gen" + c + "2eral", 2, '@', 0},
         {"Hidden", 2, 'A', 0},
         {"General", 1, '@', 0},  // the same name once the colour codes are gone
-        {kNotDefinedName, 2, '@', 0},
+        {base_table::kNotDefinedName, 2, '@', 0},
     }));
     // A table left over from before is set back, counts included.
-    for (int i = 1; i <= kBaseSlots; ++i) Slot(i) = BaseSlot{"old", 99, 3, 7};
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) Slot(i) = BaseSlot{"old", 99, 3, 7};
 
     base_table::FillBaseTable();
     EXPECT_EQ(Slot(1).name, "General");
     EXPECT_EQ(Slot(1).areaKind, 2);
     EXPECT_EQ(Slot(1).recordNumber, 0);
     EXPECT_EQ(Slot(1).postCount, 0);
-    EXPECT_EQ(Slot(2).name, kNotDefinedName);
+    EXPECT_EQ(Slot(2).name, base_table::kNotDefinedName);
     EXPECT_EQ(Slot(2).areaKind, 0);
     EXPECT_EQ(Slot(2).recordNumber, 1);
     EXPECT_EQ(Slot(3).name, "General");
     EXPECT_EQ(Slot(3).areaKind, 1);
     EXPECT_EQ(Slot(3).recordNumber, 2);
-    EXPECT_EQ(Slot(4).name, kNotDefinedName);  // filled like any other board
+    EXPECT_EQ(Slot(4).name, base_table::kNotDefinedName);  // filled like any other board
     EXPECT_EQ(Slot(4).areaKind, 2);
     ExpectEmptyFrom(5);
 
@@ -154,7 +154,7 @@ TEST_F(BaseTableTest, OnlyTheFirst301RecordsAreRead) {
     for (int k = 1; k <= 310; ++k) boards.push_back({"B" + std::to_string(k), 2, '@', 0});
     WriteBoards(fixture::BoardFile(boards));
     base_table::FillBaseTable();
-    for (int i = 1; i <= kBaseSlots; ++i) {
+    for (int i = 1; i <= base_table::kBaseSlots; ++i) {
         ASSERT_EQ(Slot(i).name, "B" + std::to_string(i));
         ASSERT_EQ(Slot(i).recordNumber, i - 1);
     }
@@ -204,7 +204,7 @@ TEST(StripColourCodes, RemovesEachByte3AndTheCharacterAfterIt) {
         {"", ""},
     };
     for (const auto& [text, stripped] : cases) {
-        EXPECT_EQ(StripColourCodes(text), stripped) << text;
+        EXPECT_EQ(base_table::StripColourCodes(text), stripped) << text;
     }
 }
 

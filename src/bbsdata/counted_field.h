@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace counted_field {
+
 // The text at offset, its length byte clamped to the field's capacity, so that a damaged length
 // never reads the next field as text.
 inline std::string CountedFieldAt(const uint8_t* record, size_t offset, size_t capacity) {
@@ -12,3 +14,5 @@ inline std::string CountedFieldAt(const uint8_t* record, size_t offset, size_t c
     if (length > capacity) length = capacity;
     return std::string(reinterpret_cast<const char*>(record + offset + 1), length);
 }
+
+}  // namespace counted_field

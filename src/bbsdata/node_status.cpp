@@ -7,11 +7,20 @@
 #include "support/console.h"
 #include "support/run_error.h"
 
+namespace node_status {
+
+uint8_t NodeNumber = 0;
+bool MoreNodes = false;
+std::string BoardFilePath;
+std::string LogDirectory;
+
 StatusFields DecodeStatusRecord(const uint8_t* record) {
     StatusFields fields;
-    fields.boardDirectory = CountedFieldAt(record, 762, 51);
-    fields.dataDirectory = CountedFieldAt(record, 814, 255);
-    fields.useBoardDirectory = record[3636] != 0;
+    fields.boardDirectory =
+        counted_field::CountedFieldAt(record, kBoardDirectoryOffset, kBoardDirectoryMaxLength);
+    fields.dataDirectory =
+        counted_field::CountedFieldAt(record, kDataDirectoryOffset, kDataDirectoryMaxLength);
+    fields.useBoardDirectory = record[kUseBoardDirectoryOffset] != 0;
     return fields;
 }
 
@@ -21,28 +30,21 @@ void AddTrailingBackslash(std::string& dir) {
     dir += '\\';
 }
 
-namespace node_status {
-
-uint8_t NodeNumber = 0;
-bool MoreNodes = false;
-std::string BoardFilePath;
-std::string LogDirectory;
-
 namespace {
 
 uint8_t recordBuffer[kStatusRecordSize];
 
 // Reads the status record of the node whose directory is dir into recordBuffer.
 void ReadStatusFile(std::string& dir, bool clearWindowFirst) {
-    AddTrailingBackslash(dir);
+    AddTrailingBackslash(dir);  // dir is the node's entry of the settings' NodeDirectories
     host::RecordFile file;
     int opened = host::OpenRecordFile(file, dir + "STATUS.DAT", kStatusRecordSize);
     if (clearWindowFirst) console::ClearWindow();
-    CheckOutcome(opened);
+    run_error::CheckOutcome(opened);
     console::WriteText("[> Reading system status file from \"" + dir + "STATUS.DAT\".");
-    NewLine();
-    CheckOutcome(host::ReadRecord(file, recordBuffer));
-    CheckOutcome(host::CloseRecordFile(file));
+    colour_writer::NewLine();
+    run_error::CheckOutcome(host::ReadRecord(file, recordBuffer));
+    run_error::CheckOutcome(host::CloseRecordFile(file));
 }
 
 }  // namespace

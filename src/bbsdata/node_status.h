@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr size_t kStatusRecordSize = 6253;
-
 // The three fields of a StatusRecord that the run uses.
 struct StatusFields {
     std::string boardDirectory;  // at most 51 characters
@@ -14,12 +12,21 @@ struct StatusFields {
     bool useBoardDirectory = false;
 };
 
+namespace node_status {
+
+constexpr size_t kStatusRecordSize = 6253;
+// Where the three fields that the run reads lie in a StatusRecord; the two directories are counted
+// texts (a length byte, then the characters) of at most so many characters.
+constexpr size_t kBoardDirectoryOffset = 762;
+constexpr size_t kBoardDirectoryMaxLength = 51;  // it ends where the data directory begins
+constexpr size_t kDataDirectoryOffset = 814;
+constexpr size_t kDataDirectoryMaxLength = 255;
+constexpr size_t kUseBoardDirectoryOffset = 3636;
+
 StatusFields DecodeStatusRecord(const uint8_t* record);
 
 // Appends a backslash unless the text ends in one; a text of 255 characters stays as it is.
 void AddTrailingBackslash(std::string& dir);
-
-namespace node_status {
 
 extern uint8_t NodeNumber;
 extern bool MoreNodes;

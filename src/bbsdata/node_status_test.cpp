@@ -148,9 +148,9 @@ TEST_F(NodeStatusTest, BoardFileComesFromNodeOneOnly) {
 
 TEST_F(NodeStatusTest, TakesTheFieldsOfTheFirstRecordAsStored) {
     std::string record = fixture::StatusRecord("", "C:\\LOGS");  // no backslash is added here
-    record[762] = static_cast<char>(255);                        // damaged length byte
-    record.replace(763, 51, std::string(51, 'b'));
-    record[3636] = static_cast<char>(0x80);  // any value but 0 is true
+    record[node_status::kBoardDirectoryOffset] = static_cast<char>(255);  // damaged length byte
+    record.replace(node_status::kBoardDirectoryOffset + 1, 51, std::string(51, 'b'));
+    record[node_status::kUseBoardDirectoryOffset] = static_cast<char>(0x80);  // not 0: true
     std::string second = fixture::StatusRecord("C:\\OTHER\\", "C:\\OTHER\\");
     WriteStatus(1, record + second);
     Entry(1) = "C:\\NODE1";
@@ -172,7 +172,7 @@ TEST(AddTrailingBackslash, AppendsOneUnlessThereIsOneOrNoRoom) {
     };
     for (const auto& [before, after] : cases) {
         std::string dir = before;
-        AddTrailingBackslash(dir);
+        node_status::AddTrailingBackslash(dir);
         EXPECT_EQ(dir, after) << before;
     }
 }

@@ -6,6 +6,7 @@
 #include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
 #include "counting/log_scanner.h"
+#include "host/cp437.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "run/config.h"
@@ -16,13 +17,16 @@
 #include "support/date_texts.h"
 #include "support/run_error.h"
 
+namespace bulletin_writer {
+
 namespace {
 
-const std::string kColour = "\x03";
+// The BBS's display codes: a colour character follows the one, a column number the other.
+const std::string kColour(1, base_table::kColourCode);
 const std::string kColumn = "\x14";
 
 std::string RuleLine() {
-    return kColour + config::Settings.LINECOLOR + std::string(78, '\xCD');
+    return kColour + config::Settings.LINECOLOR + std::string(78, host::kDoubleHorizontal);
 }
 
 std::string Prefixed(const std::string& text) {
@@ -30,12 +34,12 @@ std::string Prefixed(const std::string& text) {
 }
 
 void Write(host::TextFile& file, const std::string& line) {
-    CheckOutcome(host::WriteTextLine(file, line));
+    run_error::CheckOutcome(host::WriteTextLine(file, line));
 }
 
 bool Listed(const BaseSlot& slot) {
-    return slot.name != kNotDefinedName && slot.areaKind != 0 && slot.postCount != 0 &&
-           AreaKindEnabled(slot.areaKind);
+    return slot.name != base_table::kNotDefinedName && slot.areaKind != 0 && slot.postCount != 0 &&
+           base_table::AreaKindEnabled(slot.areaKind);
 }
 
 std::string RankLine(int rank, const BaseSlot& slot) {
@@ -46,7 +50,7 @@ std::string RankLine(int rank, const BaseSlot& slot) {
     line += kColour;
     line += s.RANKCOLOR;
     if (rank < 10) line += '0';
-    line += IntToText(rank);
+    line += colour_writer::IntToText(rank);
     line += kColour;
     line += s.RANKBRACKETCOLOR;
     line += ") ";
@@ -57,7 +61,7 @@ std::string RankLine(int rank, const BaseSlot& slot) {
     line += "50";
     line += kColour;
     line += s.POSTNUMBERCOLOR;
-    line += IntToText(slot.postCount);
+    line += colour_writer::IntToText(slot.postCount);
     return line;
 }
 
@@ -66,50 +70,60 @@ std::string RankLine(int rank, const BaseSlot& slot) {
 void WriteBulletin() {
     RunSettings& s = config::Settings;
     host::TextFile bulletin;
-    CheckOutcome(host::CreateTextReplacing(bulletin, s.OUTPUTFILE, log_scanner::FileTextBuffer,
-                                           log_scanner::kFileTextBufferSize));
+    // Written through the log scanner's buffer, which no log holds any more.
+    run_error::CheckOutcome(host::CreateTextReplacing(
+        bulletin, s.OUTPUTFILE, log_scanner::FileTextBuffer, log_scanner::kFileTextBufferSize));
     console::SetTextColour(14);
     if (s.TITLESTR == "UNDEFINED") {
-        s.TITLESTR = "Top " + IntToText(s.NUMBASES) +
+        // The configuration's title setting takes the default title.
+        s.TITLESTR = "Top " + colour_writer::IntToText(s.NUMBASES) +
                      " Message Bases on \x13"
                      "B";
     }
-    console::WriteText("[> Listing includes " + IntToText(s.NUMBASES) + " maximum message bases.");
-    NewLine();
+    console::WriteText("[> Listing includes " + colour_writer::IntToText(s.NUMBASES) +
+                       " maximum message bases.");
+    colour_writer::NewLine();
     console::WriteText("[> Creating output file in \"" + s.OUTPUTFILE + "\".");
-    NewLine();
+    colour_writer::NewLine();
 
     Write(bulletin, RuleLine());
     Write(bulletin, Prefixed(s.TITLESTR));
     if (s.USEDATE) {
-        Write(bulletin, Prefixed(s.USETIME ? "As Of " + LongDateText() + " at " + TimeText()
-                                           : LongDateText()));
+        Write(bulletin, Prefixed(s.USETIME ? "As Of " + date_texts::LongDateText() + " at " +
+                                                 date_texts::TimeText()
+                                           : date_texts::LongDateText()));
     }
     Write(bulletin, RuleLine());
     Write(bulletin, kColour + s.HEADERCOLOR + "Rank   Message Base Name" + kColumn + "50" +
-                        "Posts For The Past " + IntToText(s.LASTLOG) + " Days");
+                        "Posts For The Past " + colour_writer::IntToText(s.LASTLOG) + " Days");
     Write(bulletin, RuleLine());
 
     host::RecordFile boards;
-    CheckOutcome(host::OpenRecordFile(boards, node_status::BoardFilePath, kBoardRecordSize));
-    uint8_t record[kBoardRecordSize];
-    int lastRank = std::min<int>(s.NUMBASES, kBaseSlots);
+    run_error::CheckOutcome(
+        host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize));
+    uint8_t record[base_table::kBoardRecordSize];
+    int lastRank = std::min<int>(s.NUMBASES, base_table::kBaseSlots);
     for (int rank = 1; rank <= lastRank; ++rank) {
         BaseSlot& slot = base_table::Slot(rank);
         if (!Listed(slot)) continue;
-        CheckOutcome(host::SeekRecord(boards, slot.recordNumber));
-        CheckOutcome(host::ReadRecord(boards, record));
-        slot.name = DecodeBoardRecord(record).name;
+        run_error::CheckOutcome(host::SeekRecord(boards, slot.recordNumber));
+        run_error::CheckOutcome(host::ReadRecord(boards, record));
+        // The slot's name in the BaseTable becomes the board's name as stored, colour codes and
+        // all.
+        slot.name = base_table::DecodeBoardRecord(record).name;
         Write(bulletin, RankLine(rank, slot));
     }
 
     Write(bulletin, RuleLine());
-    Write(bulletin,
-          Prefixed(std::string("PostPeak v") + ProgramVersion + " " + ProgramEdition +
-                   " \xFE Message base statistics for P.O.D. \xFE Released " + ReleaseDate));
+    Write(bulletin, Prefixed(std::string("PostPeak v") + identity::ProgramVersion + " " +
+                             identity::ProgramEdition + " " + host::kSquare +
+                             " Message base statistics for P.O.D. " + host::kSquare + " Released " +
+                             identity::ReleaseDate));
     Write(bulletin, Prefixed("Copyright (C) 1994 The PostPeak developers"));
-    CheckOutcome(host::CloseText(bulletin));
+    run_error::CheckOutcome(host::CloseText(bulletin));
 
-    NoteEndTime();
-    WriteElapsedTimeReport();
+    run_timer::NoteEndTime();  // sets the run timer's EndTime
+    run_timer::WriteElapsedTimeReport();
 }
+
+}  // namespace bulletin_writer

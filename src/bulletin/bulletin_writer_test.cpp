@@ -47,7 +47,7 @@ TEST(WriteBulletin, BoardFileGoneKeepsThePreviousBulletin) {
 
     int code = 0;
     try {
-        WriteBulletin();
+        bulletin_writer::WriteBulletin();
     } catch (const RunError& error) {
         code = error.code;
     }
@@ -64,7 +64,7 @@ TEST(WriteBulletin, DateLineTellsTheClock) {
     config::Settings.USEDATE = true;
     config::Settings.USETIME = true;
     SetFixedClock({2024, 2, 29, 4, 23, 59, 58, 0});
-    WriteBulletin();
+    bulletin_writer::WriteBulletin();
     SetFixedClock({1994, 10, 10, 1, 9, 5, 7, 0});
 
     // Line 3, under the rule line and the title.

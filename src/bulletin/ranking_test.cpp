@@ -22,10 +22,12 @@ class RankingTest : public ::testing::Test {
     ~RankingTest() override { host::CloseRecordFile(base_table::BoardFile); }
 
     void Prepare(int records, const std::vector<int32_t>& counts) {
-        fixture::WriteFile(dir_ / "MBOARDS.DAT", std::string(kBoardRecordSize * records, '\0'));
-        ASSERT_EQ(
-            host::OpenRecordFile(base_table::BoardFile, dir_ / "MBOARDS.DAT", kBoardRecordSize), 0);
-        for (int i = 1; i <= kBaseSlots; ++i) {
+        fixture::WriteFile(dir_ / "MBOARDS.DAT",
+                           std::string(base_table::kBoardRecordSize * records, '\0'));
+        ASSERT_EQ(host::OpenRecordFile(base_table::BoardFile, dir_ / "MBOARDS.DAT",
+                                       base_table::kBoardRecordSize),
+                  0);
+        for (int i = 1; i <= base_table::kBaseSlots; ++i) {
             size_t at = static_cast<size_t>(i - 1);
             Slot(i) = BaseSlot{"B" + std::to_string(i - 1), at < counts.size() ? counts[at] : 0,
                                static_cast<uint8_t>(1 + (i - 1) % 4), i - 1};
@@ -69,7 +71,7 @@ TEST_F(RankingTest, OrdersByCountHighestFirstKeepingBoardOrderAmongEquals) {
     for (const RankCase& c : cases) {
         SCOPED_TRACE(c.what);
         Prepare(c.records, c.counts);
-        RankBases();
+        ranking::RankBases();
         EXPECT_EQ(Order(c.order.size(), c.counts), c.order);
     }
 }
@@ -78,18 +80,19 @@ TEST_F(RankingTest, ABoardFileOfMoreThan301RecordsRanksAll301Slots) {
     for (int records : {301, 400}) {
         SCOPED_TRACE(records);
         std::vector<int32_t> counts;  // rising, so that every slot has to travel
-        for (int i = 1; i <= kBaseSlots; ++i) counts.push_back(i);
+        for (int i = 1; i <= base_table::kBaseSlots; ++i) counts.push_back(i);
         Prepare(records, counts);
-        RankBases();
+        ranking::RankBases();
         std::vector<int32_t> reversed;
-        for (int record = kBaseSlots - 1; record >= 0; --record) reversed.push_back(record);
-        EXPECT_EQ(Order(kBaseSlots, counts), reversed);
+        for (int record = base_table::kBaseSlots - 1; record >= 0; --record)
+            reversed.push_back(record);
+        EXPECT_EQ(Order(base_table::kBaseSlots, counts), reversed);
     }
 }
 
 TEST_F(RankingTest, WritesItsLineInYellow) {
     Prepare(0, {});
-    RankBases();
+    ranking::RankBases();
     const std::string line = "[> Sorting message bases by number of posts.";
     for (size_t i = 0; i < line.size(); ++i) {
         EXPECT_EQ(console::ScreenCharAt(1, static_cast<int>(i + 1)), static_cast<uint8_t>(line[i]));
@@ -102,7 +105,7 @@ TEST_F(RankingTest, ABoardFileThatCannotBeMeasuredEndsTheRun) {
     Prepare(2, {1, 2});
     host::CloseRecordFile(base_table::BoardFile);
     try {
-        RankBases();
+        ranking::RankBases();
         ADD_FAILURE() << "no RunError";
     } catch (const RunError& error) {
         EXPECT_EQ(error.code, 103);  // file not open

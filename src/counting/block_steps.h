@@ -8,7 +8,7 @@
 #include "counting/byte_search.h"
 #include "counting/post_line.h"
 
-namespace log_scanner {
+namespace block_steps {
 
 // Just past the CR at cr: an LF right after it, if the block holds it, belongs to the line end.
 inline const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
@@ -25,12 +25,12 @@ inline __attribute__((always_inline)) const uint8_t* FirstMarker(
     const uint8_t* end, const uint8_t*& lineStart) {
     while (candidates != 0) {
         unsigned at = static_cast<unsigned>(__builtin_ctz(candidates));
-        if (MarkerAt(pos + at)) {
+        if (post_line::MarkerAt(pos + at)) {
             unsigned before = at == 0 ? 0 : ends & (~0u >> (32 - at));
             if (before != 0) {
-                lineStart = AfterLineEnd(pos + HighestBit(before), end);
+                lineStart = AfterLineEnd(pos + byte_search::HighestBit(before), end);
             } else if (crGroup != nullptr) {
-                lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+                lineStart = AfterLineEnd(crGroup + byte_search::HighestBit(crBits), end);
             }
             return pos + at;
         }
@@ -50,7 +50,7 @@ struct Steps16 {
     // branch: line ends come too often and too irregularly to predict.
     static const uint8_t* NextMarker(const uint8_t*& pos, const uint8_t* end,
                                      const uint8_t*& lineStart) {
-        constexpr ptrdiff_t n = kPostMarker.size();
+        constexpr ptrdiff_t n = post_line::kPostMarker.size();
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i space = _mm_set1_epi8(' ');
@@ -64,7 +64,7 @@ struct Steps16 {
             unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
             unsigned candidates =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space))) &
-                Matches(pos + 3, m) & Matches(pos + 8, g);
+                byte_search::Matches(pos + 3, m) & byte_search::Matches(pos + 8, g);
             if (const uint8_t* hit =
                     FirstMarker(pos, candidates, ends, crGroup, crBits, end, lineStart)) {
                 return hit;
@@ -73,12 +73,13 @@ struct Steps16 {
             crBits = ends != 0 ? ends : crBits;
             pos += 16;
         }
-        if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+        if (crGroup != nullptr)
+            lineStart = AfterLineEnd(crGroup + byte_search::HighestBit(crBits), end);
 #endif
         for (; pos < end; ++pos) {
             if (*pos == '\r') {
                 lineStart = AfterLineEnd(pos, end);
-            } else if (end - pos >= n && pos[3] == 'M' && MarkerAt(pos)) {
+            } else if (end - pos >= n && pos[3] == 'M' && post_line::MarkerAt(pos)) {
                 return pos;
             }
         }
@@ -90,7 +91,7 @@ struct Steps16 {
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
         for (; end - p >= 16; p += 16) {
-            if (unsigned ends = Matches(p, cr)) return p + __builtin_ctz(ends);
+            if (unsigned ends = byte_search::Matches(p, cr)) return p + __builtin_ctz(ends);
         }
 #endif
         for (; p < end; ++p) {
@@ -107,7 +108,7 @@ struct Steps32 {
     __attribute__((target("avx2"))) static const uint8_t* NextMarker(const uint8_t*& pos,
                                                                      const uint8_t* end,
                                                                      const uint8_t*& lineStart) {
-        constexpr ptrdiff_t n = kPostMarker.size();
+        constexpr ptrdiff_t n = post_line::kPostMarker.size();
         const __m256i cr = _mm256_set1_epi8('\r');
         const __m256i space = _mm256_set1_epi8(' ');
         const __m256i m = _mm256_set1_epi8('M');
@@ -132,7 +133,8 @@ struct Steps32 {
             crBits = ends != 0 ? ends : crBits;
             pos += 32;
         }
-        if (crGroup != nullptr) lineStart = AfterLineEnd(crGroup + HighestBit(crBits), end);
+        if (crGroup != nullptr)
+            lineStart = AfterLineEnd(crGroup + byte_search::HighestBit(crBits), end);
         // The rest, less than 42 bytes.
         return Steps16::NextMarker(pos, end, lineStart);
     }
@@ -152,4 +154,4 @@ struct Steps32 {
 };
 #endif
 
-}  // namespace log_scanner
+}  // namespace block_steps

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace log_scanner {
+namespace byte_search {
 
 inline uint32_t Load32(const void* p) {
     uint32_t v;
@@ -35,4 +35,4 @@ inline unsigned Matches(const uint8_t* p, __m128i byte) {
 }
 #endif
 
-}  // namespace log_scanner
+}  // namespace byte_search

@@ -1,19 +1,15 @@
 #include "counting/log_scanner.h"
 
-#include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
+#include "counting/log_text.h"
 #include "counting/name_index.h"
-#include "counting/post_line.h"
 #include "counting/progress_meter.h"
+#include "host/cp437.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
-
-std::string LogFileName(int day) {
-    return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + IntToText(day) + ".LOG";
-}
 
 namespace log_scanner {
 
@@ -21,64 +17,41 @@ uint8_t FileTextBuffer[kFileTextBufferSize];
 int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
-std::string CurrentBaseName;
 
-// A line that holds the post marker, first at marker, within its first 255 characters, cut to
-// them.
-void CountPostLine(std::string_view line, size_t marker) {
-    std::string_view name = PostName(line, marker);
-    CurrentBaseName.assign(name);
-    CountName(name);
-}
-
-void ScanLogLine(std::string_view line) {
-    size_t marker = FindMarkerIn(line);
-    if (marker == std::string_view::npos) return;
-    RefreshNameIndex();
-    CountPostLine(line, marker);
-}
-
-void CountPost() {
-    RefreshNameIndex();
-    CountName(CurrentBaseName);
+std::string LogFileName(int day) {
+    return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + colour_writer::IntToText(day) + ".LOG";
 }
 
 namespace {
 
-void WriteAt(int column, int row, int colour, const std::string& text) {
-    console::MoveCursor(column, row);
-    console::SetTextColour(colour);
-    console::WriteText(text);
-}
-
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
 void DrawMeterFrame() {
-    const std::string rule16 = Repeat(196, 16);
-    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
-    std::string top = "\xDA";
-    top += Repeat(196, 1) + "0%" + rule16 + "50%" + rule16 + "100%" + Repeat(196, 6) + "\xBF";
-    WriteAt(16, MeterRow, 12, top);
-    WriteAt(16, MeterRow + 1, 12, "\xB3");
-    WriteAt(65, MeterRow + 1, 12, "\xB3");
-    std::string bottom = "\xC0";
-    bottom += Repeat(196, 48) + "\xD9";
-    WriteAt(16, MeterRow + 2, 12, bottom);
-    WriteAt(67, MeterRow + 1, 31, "Node " + IntToText(node_status::NodeNumber) + " Logs");
+    const std::string rule16(16, host::kBoxHorizontal);
+    const std::string side(1, host::kBoxVertical);
+    colour_writer::WriteAt(16, MeterRow, 12,
+                           std::string{host::kBoxTopLeft, host::kBoxHorizontal} + "0%" + rule16 +
+                               "50%" + rule16 + "100%" + std::string(6, host::kBoxHorizontal) +
+                               host::kBoxTopRight);
+    colour_writer::WriteAt(16, MeterRow + 1, 12, side);
+    colour_writer::WriteAt(65, MeterRow + 1, 12, side);
+    colour_writer::WriteAt(
+        16, MeterRow + 2, 12,
+        host::kBoxBottomLeft + std::string(48, host::kBoxHorizontal) + host::kBoxBottomRight);
+    colour_writer::WriteAt(67, MeterRow + 1, 31,
+                           "Node " + colour_writer::IntToText(node_status::NodeNumber) + " Logs");
 }
 
 }  // namespace
 
 void ScanNodeLogs() {
+    // Built once per node from the slot names, which do not change while the logs are read.
+    name_index::BuildNameIndex();
     const RunSettings& s = config::Settings;
     console::SetTextColour(14);
-    console::WriteText("[> Node " + IntToText(node_status::NodeNumber) +
+    console::WriteText("[> Node " + colour_writer::IntToText(node_status::NodeNumber) +
                        " SysOp Log path set to \"" + node_status::LogDirectory + "\".");
-    NewLine();
+    colour_writer::NewLine();
     console::WriteText("[> Scanning sysop logs for posts: ");
-    NewLine();
+    colour_writer::NewLine();
     MeterRow = console::CursorRow();
     DrawMeterFrame();
 
@@ -86,16 +59,16 @@ void ScanNodeLogs() {
         console::ClearWindow();
         console::SetTextColour(28);
         console::WriteText("Invalid values!");
-        NewLine();
+        colour_writer::NewLine();
         // Nothing was written, so the batch file that started the run must not see success.
-        StopRun(1, "Invalid values!");
+        run_end::StopRun(1, "Invalid values!");
     }
 
     LogsDone = 0;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
-        WriteAt(1, MeterRow + 1, 14, "[> ");
-        WriteAt(4, MeterRow + 1, 15, CurrentLogName);
+        colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
+        colour_writer::WriteAt(4, MeterRow + 1, 15, CurrentLogName);
         console::UpdateScreen();
 
         host::TextFile log;
@@ -103,20 +76,22 @@ void ScanNodeLogs() {
                                                host::FileKinds::RegularOnly, FileTextBuffer,
                                                kFileTextBufferSize) == 0;
         if (opened) {
-            CheckOutcome(ScanOpenLog(log));
+            run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;
-            CheckOutcome(host::CloseText(log));
-            WriteAt(18, MeterRow + 1, 11, ProgressBarText(s.LASTLOG, LogsDone));
+            run_error::CheckOutcome(host::CloseText(log));
+            colour_writer::WriteAt(18, MeterRow + 1, 11,
+                                   progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
             ++LogsDone;
-            WriteAt(18, MeterRow + 1, 11, ProgressBarText(s.LASTLOG, LogsDone));
-            NewLine();
-            NewLine();
+            colour_writer::WriteAt(18, MeterRow + 1, 11,
+                                   progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
+            colour_writer::NewLine();
+            colour_writer::NewLine();
         }
     }
     console::SetTextColour(14);
     console::MoveCursor(79, MeterRow + 2);
-    NewLine();
+    colour_writer::NewLine();
 }
 
 }  // namespace log_scanner

@@ -5,12 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-
-#include "counting/log_text.h"
-
-// The file name of the log of a day: SYSOP.LOG for day 0, else SYSOPn.LOG.
-std::string LogFileName(int day);
 
 namespace log_scanner {
 
@@ -21,18 +15,11 @@ extern uint8_t FileTextBuffer[kFileTextBufferSize];
 extern int16_t LogsDone;
 extern int MeterRow;
 extern std::string CurrentLogName;
-extern std::string CurrentBaseName;
+
+// The file name of the log of a day: SYSOP.LOG for day 0, else SYSOPn.LOG.
+std::string LogFileName(int day);
 
 // Scans the logs FIRSTLOG to LASTLOG of the current node; an invalid range ends the run.
 void ScanNodeLogs();
-
-// One line as read (at most 255 characters): a post line sets CurrentBaseName and counts it.
-void ScanLogLine(std::string_view line);
-// Adds one to every slot whose name is CurrentBaseName.
-void CountPost();
-
-// A line known to hold the post marker first at marker, within the characters examined: sets
-// CurrentBaseName and counts it. The name index must be fresh.
-void CountPostLine(std::string_view line, size_t marker);
 
 }  // namespace log_scanner

@@ -2,359 +2,44 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <optional>
-#include <ostream>
-#include <random>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "bbsdata/base_table.h"
-#include "host/text_file.h"
+#include "bbsdata/node_status.h"
+#include "counting/name_index.h"
+#include "run/config.h"
+#include "support/console.h"
 #include "support/fixture.h"
+#include "support/slot_names.h"
 
 namespace {
 
-using base_table::Slot;
-using Counts = std::vector<int32_t>;
-
-const std::string kName64(64, 'N');
-
-// Slot i + 1 gets names[i]; the other slots hold no board. All counts start at 0.
-void NameSlots(const std::vector<std::string>& names) {
-    for (int i = 1; i <= kBaseSlots; ++i) {
-        size_t at = static_cast<size_t>(i - 1);
-        Slot(i) = BaseSlot{at < names.size() ? names[at] : kNotDefinedName, 0, 0, i - 1};
-    }
+TEST(LogFileName, DayZeroHasNoNumber) {
+    EXPECT_EQ(log_scanner::LogFileName(0), "SYSOP.LOG");
+    EXPECT_EQ(log_scanner::LogFileName(1), "SYSOP1.LOG");
+    EXPECT_EQ(log_scanner::LogFileName(12), "SYSOP12.LOG");
+    EXPECT_EQ(log_scanner::LogFileName(255), "SYSOP255.LOG");
 }
 
-void ResetCounts() {
-    for (BaseSlot& slot : base_table::BaseTable) slot.postCount = 0;
-}
+TEST(ScanNodeLogs, CountsByTheSlotNamesAsTheScanFindsThem) {
+    fixture::TempDir dir;
+    fixture::WriteFile(dir / "SYSOP.LOG", fixture::DosLines({fixture::PostLine("Chat")}));
+    fixture::WriteFile(dir / "SYSOP1.LOG",
+                       fixture::DosLines({fixture::PostLine("Chat"), fixture::PostLine("Old")}));
+    console::SetupConsole();
+    config::SetDefaultSettings();
+    config::Settings.LASTLOG = 1;
+    node_status::NodeNumber = 1;
+    node_status::LogDirectory = dir.path() + "/";
 
-Counts CurrentCounts() {
-    Counts counts;
-    for (const BaseSlot& slot : base_table::BaseTable) counts.push_back(slot.postCount);
-    return counts;
-}
-
-const std::string kUnset = "\x01unset";
-
-// What a scan of a log leaves: the counts, and the base name of the last post line.
-struct Outcome {
-    Counts counts;
-    std::string lastName;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
-    out << "last name \"" << outcome.lastName << "\", counts";
-    for (size_t i = 0; i < outcome.counts.size(); ++i) {
-        if (outcome.counts[i] != 0) out << " slot " << i + 1 << ": " << outcome.counts[i];
-    }
-    return out;
-}
-
-void StartScan() {
-    ResetCounts();
-    log_scanner::CurrentBaseName = kUnset;
-}
-
-Outcome ScanOutcome() {
-    return Outcome{CurrentCounts(), log_scanner::CurrentBaseName};
-}
-
-// What every slot should hold when the posts per name are those given.
-Counts ExpectedCounts(const std::map<std::string, int>& posts) {
-    Counts counts;
-    for (const BaseSlot& slot : base_table::BaseTable) {
-        auto it = posts.find(slot.name);
-        counts.push_back(it == posts.end() ? 0 : it->second);
-    }
-    return counts;
-}
-
-// The reference: the log read line by line as a text file, every line handed to ScanLogLine.
-// Also collects the base names of the post lines, in order.
-Outcome LineByLine(const std::string& path, std::vector<std::string>* names = nullptr) {
-    StartScan();
-    host::TextFile log;
-    EXPECT_EQ(host::OpenTextForReading(log, path, host::FileKinds::RegularOnly), 0);
-    bool atEnd = false;
-    do {
-        std::string line;
-        EXPECT_EQ(host::ReadTextLine(log, line, 255, host::LineEnds::Dos), 0);
-        std::string before = log_scanner::CurrentBaseName;
-        log_scanner::CurrentBaseName = kUnset;
-        log_scanner::ScanLogLine(line);
-        if (log_scanner::CurrentBaseName == kUnset) {
-            log_scanner::CurrentBaseName = before;
-        } else if (names != nullptr) {
-            names->push_back(log_scanner::CurrentBaseName);
-        }
-        EXPECT_EQ(host::TextAtEnd(log, atEnd), 0);
-    } while (!atEnd);
-    EXPECT_EQ(host::CloseText(log), 0);
-    return ScanOutcome();
-}
-
-// The block scanner fed with the log cut into pieces of the given sizes (the last piece takes
-// what is left). Each piece is copied on its own, so nothing past it can be read by mistake.
-Outcome InBlocks(const std::string& bytes, const std::vector<size_t>& sizes) {
-    StartScan();
-    log_scanner::LogText text;
-    log_scanner::StartLogText(text);
-    size_t at = 0;
-    for (size_t i = 0; at < bytes.size(); ++i) {
-        size_t size = i < sizes.size() ? std::min(sizes[i], bytes.size() - at) : bytes.size() - at;
-        std::vector<uint8_t> piece(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
-        log_scanner::FeedLogText(text, piece.data(), piece.size());
-        at += size;
-    }
-    log_scanner::FinishLogText(text);
-    return ScanOutcome();
-}
-
-std::vector<size_t> Repeated(size_t size, size_t total) {
-    return std::vector<size_t>(total / std::max<size_t>(size, 1) + 1, size);
-}
-
-// The log scan as the program runs it: a file read through a buffer of the given size.
-Outcome FromOpenLog(const std::string& path, size_t capacity) {
-    StartScan();
-    std::vector<uint8_t> buffer(capacity);
-    host::TextFile log;
-    EXPECT_EQ(host::OpenTextForReading(log, path, host::FileKinds::RegularOnly, buffer.data(),
-                                       buffer.size()),
-              0);
-    EXPECT_EQ(log_scanner::ScanOpenLog(log), 0);
-    EXPECT_EQ(host::CloseText(log), 0);
-    return ScanOutcome();
-}
-
-TEST(ScanLogLine, TakesTheBaseNameAndCountsEveryMatchingSlot) {
-    const std::vector<std::string> names = {
-        "General",      "General", "general",       "General ",       "",
-        "   Message X", kName64,   "A posted on B", "Chat   Message "};
-    struct LineCase {
-        const char* what;
-        std::string line;
-        std::optional<std::string> baseName;  // none: not a post line
-    };
-    const LineCase cases[] = {
-        {"post line", fixture::PostLine("General"), "General"},
-        {"case matters", fixture::PostLine("general"), "general"},
-        {"trailing blank kept", fixture::PostLine("General "), "General "},
-        {"empty name", "12:00   Message posted on ", ""},
-        {"no \"posted on \": from the 10th character", "123456789   Message X", "   Message X"},
-        {"\"posted on \" before the marker", "posted on Chat   Message ", "Chat   Message "},
-        {"first \"posted on \" counts", fixture::PostLine("A posted on B"), "A posted on B"},
-        {"64 characters", fixture::PostLine(kName64), kName64},
-        {"longer than 64 matches no slot", fixture::PostLine(kName64 + "x"), kName64 + "x"},
-        {"every empty slot", fixture::PostLine(kNotDefinedName), kNotDefinedName},
-        {"marker needs three blanks", "12:00  Message posted on General", std::nullopt},
-        {"marker needs the blank after it", "12:00   Message", std::nullopt},
-        {"marker is case-sensitive", "12:00   message posted on General", std::nullopt},
-        {"no marker at all", "12:00 posted on General", std::nullopt},
-    };
-    for (const LineCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        NameSlots(names);
-        log_scanner::CurrentBaseName = "before";
-        log_scanner::ScanLogLine(c.line);
-        EXPECT_EQ(log_scanner::CurrentBaseName, c.baseName.value_or("before"));
-        std::map<std::string, int> posts;
-        if (c.baseName) posts[*c.baseName] = 1;
-        EXPECT_EQ(CurrentCounts(), ExpectedCounts(posts));
-    }
-}
-
-TEST(CountPost, AddsInThirtyTwoBits) {
-    NameSlots({"General"});
-    Slot(1).postCount = 65535;
-    log_scanner::CurrentBaseName = "General";
-    log_scanner::CountPost();
-    EXPECT_EQ(Slot(1).postCount, 65536);
-}
-
-class LogScannerTest : public ::testing::Test {
-  protected:
-    std::string WriteLog(const std::string& bytes) {
-        std::string path = dir_ / "SYSOP.LOG";
-        fixture::WriteFile(path, bytes);
-        return path;
-    }
-
-    fixture::TempDir dir_;
-};
-
-const std::string kLoneLfName = "General\n12:00   Message posted on Chat\n";
-const std::string kEdgeName = "Chat" + std::string(40, '.') + "   Message ";
-
-TEST_F(LogScannerTest, LogsCountTheSameHoweverTheyAreCut) {
-    const std::string pad227(227, '.');
-    struct LogCase {
-        const char* what;
-        std::string bytes;
-        std::map<std::string, int> posts;
-    };
-    const LogCase cases[] = {
-        {"CR LF lines",
-         fixture::DosLines(
-             {fixture::PostLine("General"), "12:01 Logoff", fixture::PostLine("Chat")}),
-         {{"General", 1}, {"Chat", 1}}},
-        {"empty log", "", {}},
-        {"last line without a line end", fixture::PostLine("Chat"), {{"Chat", 1}}},
-        {"CR alone ends lines",
-         fixture::PostLine("Chat") + "\r" + fixture::PostLine("General") + "\r",
-         {{"Chat", 1}, {"General", 1}}},
-        {"byte 26 mid-log",
-         fixture::DosLines({fixture::PostLine("Chat")}) + "\x1a" +
-             fixture::DosLines({fixture::PostLine("Chat")}),
-         {{"Chat", 1}}},
-        {"byte 26 mid-line", fixture::PostLine("Gen") + "\x1a" + "eral\r\n", {{"Gen", 1}}},
-        {"byte 26 after a CR",
-         fixture::PostLine("Chat") + "\r\x1a\n" + fixture::PostLine("Chat"),
-         {{"Chat", 1}}},
-        {"lone LF log reads as one line",
-         fixture::PostLine("General") + "\n" + fixture::PostLine("Chat") + "\n",
-         {{kLoneLfName, 1}}},
-        {"lone LF log, only the first 255 characters",
-         std::string(250, 'x') + "\n" + fixture::PostLine("General") + "\n",
-         {}},
-        {"LF before CR belongs to the line", fixture::PostLine("Chat") + "\n\r", {}},
-        // The name ends exactly at the 255th character: the rest of the line is not read, and
-        // the next line starts after the line end.
-        {"300 characters, name cut at 255",
-         pad227 + "   Message posted on General" + std::string(45, 'z') + "\r\n" +
-             fixture::PostLine("Chat") + "\r\n",
-         {{"General", 1}, {"Chat", 1}}},
-        {"300 characters, marker past 255",
-         std::string(260, '.') + "   Message posted on General\r\n" + fixture::PostLine("Chat"),
-         {{"Chat", 1}}},
-        // Only a marker wholly within the first 255 characters makes a post line.
-        {"marker ends at the 255th character",
-         std::string(190, '.') + "posted on " + kEdgeName + "zzz\r\n",
-         {{kEdgeName, 1}}},
-        {"marker just past the 255th character",
-         std::string(241, '.') + "posted on Chat" + "   Message \r\n",
-         {}},
-        // A split between CR and LF must not leave the LF as the next line's first character.
-        {"CR LF before a 10th-character name",
-         fixture::DosLines({fixture::PostLine("Chat"), "12:01 Logoff", "123456789   Message X"}),
-         {{"Chat", 1}, {"   Message X", 1}}},
-        {"empty name", "12:00   Message posted on \r\n", {{"", 1}}},
-    };
-    for (const LogCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        NameSlots(
-            {"General", "General", "Chat", "", "   Message X", "Gen", kLoneLfName, kEdgeName});
-        const std::string path = WriteLog(c.bytes);
-        const Outcome expected = LineByLine(path);
-        EXPECT_EQ(expected.counts, ExpectedCounts(c.posts));
-        EXPECT_EQ(FromOpenLog(path, log_scanner::kFileTextBufferSize), expected);
-        EXPECT_EQ(FromOpenLog(path, 1), expected);
-        EXPECT_EQ(InBlocks(c.bytes, Repeated(1, c.bytes.size())), expected);
-        // Every place of a cut into two blocks: markers, names and line ends straddle it.
-        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-            ASSERT_EQ(InBlocks(c.bytes, {cut}), expected) << "cut at " << cut;
-        }
-    }
-}
-
-// Random logs built from the pieces that matter to the scan.
-class LogGenerator {
-  public:
-    explicit LogGenerator(uint32_t seed) : random_(seed) {}
-
-    std::string Log() {
-        size_t pieces = Below(4) == 0 ? 100 + Below(300) : Below(40);
-        std::string log;
-        for (size_t i = 0; i < pieces; ++i) log += Piece();
-        return log;
-    }
-
-    size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
-
-  private:
-    std::string Piece() {
-        // Markers come often, so that many lines are post lines.
-        static const char* const kTexts[] = {
-            "   Message ", "   Message ", "   Message ",    "posted on ", "posted on ",
-            "posted on ",  "General",     "General",        "general",    "General ",
-            "Chat",        "Sys Ops",     "<Not defined>.", "123456789",  "12:00",
-            "  Message ",  "   Messag",   "posted o",       "Message ",   " "};
-        static const char* const kLineEnds[] = {"\r", "\n", "\r\n", "\r\n", "\n\r"};
-        size_t pick = Below(std::size(kTexts) + 14);
-        if (pick < std::size(kTexts)) return kTexts[pick];
-        switch (pick - std::size(kTexts)) {
-            case 0:
-                return kName64;
-            case 1:
-                return kName64 + "x";
-            case 2:  // a long run, to push lines past 255 characters and over block ends
-                return std::string(50 + Below(350), Below(2) == 0 ? 'x' : ' ');
-            case 3:  // any byte, now and then
-                return std::string(1, static_cast<char>(Below(256)));
-            case 4:  // the end of the text, rarely
-                return Below(8) == 0 ? "\x1a" : "-";
-            case 5:
-                return std::string(1, static_cast<char>('a' + Below(26)));
-            default:
-                return kLineEnds[Below(std::size(kLineEnds))];
-        }
-    }
-
-    std::mt19937 random_;
-};
-
-TEST_F(LogScannerTest, BlockScanCountsAsTheLineByLineReadingDoes) {
-    int posts = 0;
-    for (uint32_t seed = 1; seed <= 1500; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        LogGenerator generate(seed);
-        const std::string bytes = generate.Log();
-        const std::string path = WriteLog(bytes);
-
-        // Give every base name the log holds a slot of its own (and two to one of them), so
-        // that a wrong name anywhere shows in the counts.
-        NameSlots({"General", "General", "Chat", "", "   Message General"});
-        std::vector<std::string> seen;
-        LineByLine(path, &seen);
-        std::vector<std::string> names = {"General", "General", "Chat", "", "   Message General"};
-        std::set<std::string> named(names.begin(), names.end());
-        for (const std::string& name : seen) {
-            if (name.size() <= 64 && names.size() < kBaseSlots && named.insert(name).second) {
-                names.push_back(name);
-            }
-        }
-        NameSlots(names);
-        const Outcome expected = LineByLine(path);
-        posts += static_cast<int>(seen.size());
-
-        ASSERT_EQ(InBlocks(bytes, {}), expected) << "one block";
-        ASSERT_EQ(InBlocks(bytes, Repeated(1, bytes.size())), expected) << "bytes one by one";
-        ASSERT_EQ(InBlocks(bytes, Repeated(4096, bytes.size())), expected) << "blocks of 4096";
-        for (int round = 0; round < 3; ++round) {
-            std::vector<size_t> sizes;
-            for (size_t total = 0; total < bytes.size();) {
-                const size_t kinds[] = {
-                    0, 1, 2, 3, 1 + generate.Below(20), 1 + generate.Below(300), 4096};
-                sizes.push_back(kinds[generate.Below(std::size(kinds))]);
-                total += sizes.back();
-            }
-            ASSERT_EQ(InBlocks(bytes, sizes), expected) << "random blocks, round " << round;
-        }
-        for (size_t capacity :
-             {size_t{1}, 2 + generate.Below(600), log_scanner::kFileTextBufferSize}) {
-            ASSERT_EQ(FromOpenLog(path, capacity), expected) << "file, buffer " << capacity;
-        }
-    }
-    // The generated logs must hold enough post lines for the comparison to mean something.
-    EXPECT_GT(posts, 2500);
+    // An index built from other names before the scan must not be the one it counts by.
+    slot_names::NameSlots({"Old", "Chat"});
+    name_index::BuildNameIndex();
+    base_table::Slot(1).name = "Chat";
+    base_table::Slot(2).name = "Files";
+    log_scanner::ScanNodeLogs();
+    EXPECT_EQ(slot_names::CurrentCounts(), slot_names::ExpectedCounts({{"Chat", 2}}));
+    EXPECT_EQ(log_scanner::LogsDone, 2);
 }
 
 }  // namespace

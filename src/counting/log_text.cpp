@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "counting/block_steps.h"
-#include "counting/log_scanner.h"
 #include "counting/name_index.h"
+#include "counting/post_count.h"
 #include "counting/post_line.h"
 
-namespace log_scanner {
+namespace log_text {
 
 namespace {
 
@@ -32,14 +32,14 @@ const uint8_t* PastLineEnd(LogText& text, const uint8_t* cr, const uint8_t* end)
 }
 
 void CarryFrom(LogText& text, const uint8_t* from, const uint8_t* to) {
-    size_t room = kMaxLogLine - text.carry.size();
+    size_t room = post_line::kMaxLogLine - text.carry.size();
     size_t size = static_cast<size_t>(to - from);
     text.carry.append(reinterpret_cast<const char*>(from), size < room ? size : room);
 }
 
 void EndCarriedLine(LogText& text) {
-    size_t marker = FindMarkerIn(text.carry);
-    if (marker != std::string::npos) CountPostLine(text.carry, marker);
+    size_t marker = post_line::FindMarkerIn(text.carry);
+    if (marker != std::string::npos) post_count::CountPostLine(text.carry, marker);
     text.carry.clear();
     text.inLine = false;
 }
@@ -64,7 +64,7 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
             }
             return counted;
         }
-        const uint8_t* lineEnd = Steps::LineEnd(hit + kPostMarker.size(), end);
+        const uint8_t* lineEnd = Steps::LineEnd(hit + post_line::kPostMarker.size(), end);
         if (lineEnd == nullptr) {
             CarryFrom(text, lineStart, end);
             text.inLine = true;
@@ -72,11 +72,12 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
         }
         // The hit is the line's first marker: it counts only within the part examined.
         size_t marker = static_cast<size_t>(hit - lineStart);
-        if (marker + kPostMarker.size() <= kMaxLogLine) {
+        if (marker + post_line::kPostMarker.size() <= post_line::kMaxLogLine) {
             size_t length = static_cast<size_t>(lineEnd - lineStart);
-            lastName =
-                PostName(View(lineStart, length < kMaxLogLine ? length : kMaxLogLine), marker);
-            CountName(lastName);
+            lastName = post_line::PostName(
+                View(lineStart, length < post_line::kMaxLogLine ? length : post_line::kMaxLogLine),
+                marker);
+            name_index::CountName(lastName);
             counted = true;
         }
         p = PastLineEnd(text, lineEnd, end);
@@ -89,7 +90,7 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
 // runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
 // set once per block rather than once per post.
 bool ScanBlock(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {
-    return ScanLines<Steps16>(text, p, end, lastName);
+    return ScanLines<block_steps::Steps16>(text, p, end, lastName);
 }
 
 #if POSTPEAK_HAVE_AVX2
@@ -97,7 +98,7 @@ bool ScanBlock(LogText& text, const uint8_t* p, const uint8_t* end, std::string_
 __attribute__((target("avx2"), flatten)) bool ScanBlockAvx2(LogText& text, const uint8_t* p,
                                                             const uint8_t* end,
                                                             std::string_view& lastName) {
-    return ScanLines<Steps32>(text, p, end, lastName);
+    return ScanLines<block_steps::Steps32>(text, p, end, lastName);
 }
 #endif
 
@@ -105,19 +106,14 @@ __attribute__((target("avx2"), flatten)) bool ScanBlockAvx2(LogText& text, const
 
 void StartLogText(LogText& text) {
     text.carry.clear();
-    text.carry.reserve(kMaxLogLine);
+    text.carry.reserve(post_line::kMaxLogLine);
     text.inLine = false;
     text.skipLineFeed = false;
     text.ended = false;
-    text.namesChecked = false;
 }
 
 void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
     if (text.ended || size == 0) return;
-    if (!text.namesChecked) {
-        RefreshNameIndex();
-        text.namesChecked = true;
-    }
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     if (const uint8_t* mark = Find(p, end, 26)) {
@@ -143,7 +139,7 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
 #else
     bool counted = ScanBlock(text, p, end, lastName);
 #endif
-    if (counted) CurrentBaseName.assign(lastName);
+    if (counted) post_count::CurrentBaseName.assign(lastName);  // the post count's, once per block
 }
 
 void FinishLogText(LogText& text) {
@@ -165,4 +161,4 @@ int ScanOpenLog(host::TextFile& log) {
     return 0;
 }
 
-}  // namespace log_scanner
+}  // namespace log_text

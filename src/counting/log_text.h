@@ -7,17 +7,16 @@
 
 #include "host/text_file.h"
 
-namespace log_scanner {
+namespace log_text {
 
 // Text split into lines in the DOS convention, carried from one block to the next. Only lines
 // that hold the post marker within their first 255 characters are counted, as ScanLogLine counts
-// them. The slot names are read at a text's first block: rename slots before feeding a text.
+// them, by the slot names of the name index's last build.
 struct LogText {
     std::string carry;          // the head (up to 255 characters) of a line that runs on
     bool inLine = false;        // carry holds a line not yet ended
     bool skipLineFeed = false;  // the last block ended in CR: an LF next belongs to it
     bool ended = false;         // a byte 26 was met: nothing after it is text
-    bool namesChecked = false;  // the slot names were read for this text, at its first block
 };
 
 void StartLogText(LogText& text);
@@ -27,4 +26,4 @@ void FinishLogText(LogText& text);
 // Reads an open log to its end through its buffer; returns 0 or the code of a failed read.
 int ScanOpenLog(host::TextFile& log);
 
-}  // namespace log_scanner
+}  // namespace log_text

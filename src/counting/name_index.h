@@ -4,12 +4,12 @@
 
 #include <string_view>
 
-namespace log_scanner {
+namespace name_index {
 
-// Checks the slot names against those the index was built from and rebuilds on a difference:
-// call it after anything that may have changed the table (the fill, the ranking, a test).
-void RefreshNameIndex();
-// Adds one to the post count of every slot named name; the index must be fresh.
+// Builds the index from the slot names as they stand: at the start of a node's scan, since the
+// names do not change while the logs are read. Whoever renames slots builds it again.
+void BuildNameIndex();
+// Adds one to the post count of every slot named name, by the names of the last build.
 void CountName(std::string_view name);
 
-}  // namespace log_scanner
+}  // namespace name_index

@@ -1,6 +1,6 @@
 #include "counting/post_line.h"
 
-namespace log_scanner {
+namespace post_line {
 
 namespace {
 
@@ -13,7 +13,8 @@ const char* FindBaseMarker(const char* from, const char* to) {
     const __m128i letterD = _mm_set1_epi8('d');
     for (; to - p >= 15 + n; p += 16) {
         const auto* q = reinterpret_cast<const uint8_t*>(p);
-        unsigned candidates = Matches(q, letterP) & Matches(q + 5, letterD);
+        unsigned candidates =
+            byte_search::Matches(q, letterP) & byte_search::Matches(q + 5, letterD);
         while (candidates != 0) {
             const char* candidate = p + __builtin_ctz(candidates);
             if (BaseMarkerAt(candidate)) return candidate;
@@ -63,4 +64,4 @@ std::string_view PostName(std::string_view line, size_t marker) {
     return start < line.size() ? line.substr(start) : std::string_view();
 }
 
-}  // namespace log_scanner
+}  // namespace post_line

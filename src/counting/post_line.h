@@ -7,7 +7,7 @@
 
 #include "counting/byte_search.h"
 
-namespace log_scanner {
+namespace post_line {
 
 // Of a longer line only the first 255 characters are examined.
 constexpr size_t kMaxLogLine = 255;
@@ -18,14 +18,14 @@ inline  // "   Message " in two loads that overlap at the 'M'.
     bool
     MarkerAt(const uint8_t* p) {
     static_assert(kPostMarker.size() == 11);
-    return Load32(p) == Load32(kPostMarker.data()) &&
-           Load64(p + 3) == Load64(kPostMarker.data() + 3);
+    return byte_search::Load32(p) == byte_search::Load32(kPostMarker.data()) &&
+           byte_search::Load64(p + 3) == byte_search::Load64(kPostMarker.data() + 3);
 }
 
 inline bool BaseMarkerAt(const char* p) {
     static_assert(kBaseMarker.size() == 10);
-    return Load64(p) == Load64(kBaseMarker.data()) &&
-           Load32(p + 6) == Load32(kBaseMarker.data() + 6);
+    return byte_search::Load64(p) == byte_search::Load64(kBaseMarker.data()) &&
+           byte_search::Load32(p + 6) == byte_search::Load32(kBaseMarker.data() + 6);
 }
 
 // The position of the first "   Message " in a line, or npos.
@@ -33,4 +33,4 @@ size_t FindMarkerIn(std::string_view line);
 // The base name of a line (as examined) whose first post marker starts at marker.
 std::string_view PostName(std::string_view line, size_t marker);
 
-}  // namespace log_scanner
+}  // namespace post_line

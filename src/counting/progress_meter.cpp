@@ -1,6 +1,9 @@
 #include "counting/progress_meter.h"
 
+#include "host/cp437.h"
 #include "support/colour_writer.h"
+
+namespace progress_meter {
 
 std::string ProgressBarText(int32_t total, int32_t done) {
     if (total == 0 || done == 0) return std::string();
@@ -10,8 +13,9 @@ std::string ProgressBarText(int32_t total, int32_t done) {
     int32_t percent = static_cast<int32_t>(quotient * 100);
     if (full < 0) full = 0;  // a negative total or done count fills nothing
     if (full > 40) full = 40;
-    return PadText("", '\xDB', static_cast<int16_t>(full)) +
-           PadText("", '\xB0', static_cast<int16_t>(40 - full)) + " (" + IntToText(percent) + "%)";
+    return PadText("", host::kFullBlock, static_cast<int16_t>(full)) +
+           PadText("", host::kLightShade, static_cast<int16_t>(40 - full)) + " (" +
+           colour_writer::IntToText(percent) + "%)";
 }
 
 std::string PadText(std::string_view text, char fill, int16_t length) {
@@ -21,3 +25,5 @@ std::string PadText(std::string_view text, char fill, int16_t length) {
     copy.resize(static_cast<size_t>(length), fill);
     return copy;
 }
+
+}  // namespace progress_meter

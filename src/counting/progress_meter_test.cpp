@@ -28,7 +28,8 @@ class ProgressBar : public testing::TestWithParam<MeterCase> {};
 
 TEST_P(ProgressBar, FillsTruncatedFortieths) {
     const MeterCase& c = GetParam();
-    EXPECT_EQ(ProgressBarText(c.total, c.done), c.text) << c.done << " of " << c.total;
+    EXPECT_EQ(progress_meter::ProgressBarText(c.total, c.done), c.text)
+        << c.done << " of " << c.total;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +59,7 @@ class PadTextTest : public testing::TestWithParam<PadCase> {};
 
 TEST_P(PadTextTest, CutsOrFillsToTheLength) {
     const PadCase& c = GetParam();
-    EXPECT_EQ(PadText(c.text, c.fill, static_cast<int16_t>(c.length)), c.padded);
+    EXPECT_EQ(progress_meter::PadText(c.text, c.fill, static_cast<int16_t>(c.length)), c.padded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,62 +2,63 @@
 
 #include <string>
 
+#include "host/cp437.h"
 #include "run/identity.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_end.h"
 
+namespace banner {
+
 namespace {
 
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
-const std::string kLeftEdge = "\xB0\xB1\xB2\xDB";   // light to full shade
-const std::string kRightEdge = "\xDB\xB2\xB1\xB0";  // full to light shade
-
-void WriteAt(int column, int row, const std::string& text) {
-    console::MoveCursor(column, row);
-    console::WriteText(text);
-}
+constexpr int kFrameColour = 9;  // light blue
+const std::string kLeftEdge = {host::kLightShade, host::kMediumShade, host::kDarkShade,
+                               host::kFullBlock};
+const std::string kRightEdge = {host::kFullBlock, host::kDarkShade, host::kMediumShade,
+                                host::kLightShade};
 
 }  // namespace
 
 void ShowBanner() {
     console::ClearWindow();
     console::MoveCursor(1, 2);
-    CentreLine(std::string("|12PostPeak v") + ProgramVersion + " " + ProgramEdition);
-    CentreLine("|04Message base statistics for P.O.D. sysops");
-    CentreLine("|13Copyright (C) 1994 The PostPeak developers");
-    CentreLine(std::string("|14Made for P.O.D. Version ") + BbsVersion);
-    CentreLine(std::string("|12Released: ") + ReleaseDate);
+    colour_writer::CentreLine(std::string("|12PostPeak v") + identity::ProgramVersion + " " +
+                              identity::ProgramEdition);
+    colour_writer::CentreLine("|04Message base statistics for P.O.D. sysops");
+    colour_writer::CentreLine("|13Copyright (C) 1994 The PostPeak developers");
+    colour_writer::CentreLine(std::string("|14Made for P.O.D. Version ") + identity::BbsVersion);
+    colour_writer::CentreLine(std::string("|12Released: ") + identity::ReleaseDate);
 
-    SetColour(9);
-    WriteAt(10, 1, kLeftEdge + Repeat(223, 55) + kRightEdge);
+    const std::string top(55, host::kUpperHalfBlock);
+    const std::string bottom(55, host::kLowerHalfBlock);
+    colour_writer::WriteAt(10, 1, kFrameColour, kLeftEdge + top + kRightEdge);
     for (int row = 2; row <= 6; ++row) {
-        WriteAt(10, row, kLeftEdge);
-        WriteAt(69, row, kRightEdge);
+        colour_writer::WriteAt(10, row, kFrameColour, kLeftEdge);
+        colour_writer::WriteAt(69, row, kFrameColour, kRightEdge);
     }
-    WriteAt(10, 7, kLeftEdge + Repeat(220, 55) + kRightEdge);
+    colour_writer::WriteAt(10, 7, kFrameColour, kLeftEdge + bottom + kRightEdge);
     console::SetWindow(1, 9, 80, 25);
 }
 
 void ShowUsage() {
     ShowBanner();
-    SetColour(15);
-    ColourWriteLn("Command Line Usage: ");
-    SetColour(7);
-    NewLine();
-    ColourWriteLn("Please note that the parameter is caps insensitive.");
-    NewLine();
-    SetColour(9);
-    ColourWrite("  \xFE ");
-    SetColour(11);
-    ColourWriteLn("To run the program: ");
-    NewLine();
-    SetColour(10);
-    ColourWriteLn("       POSTPEAK <Configuration File>");
-    NewLine();
-    NewLine();
-    StopRun(0);
+    colour_writer::SetColour(15);
+    colour_writer::ColourWriteLn("Command Line Usage: ");
+    colour_writer::SetColour(7);
+    colour_writer::NewLine();
+    colour_writer::ColourWriteLn("Please note that the parameter is caps insensitive.");
+    colour_writer::NewLine();
+    colour_writer::SetColour(9);
+    colour_writer::ColourWrite(std::string("  ") + host::kSquare + " ");
+    colour_writer::SetColour(11);
+    colour_writer::ColourWriteLn("To run the program: ");
+    colour_writer::NewLine();
+    colour_writer::SetColour(10);
+    colour_writer::ColourWriteLn("       POSTPEAK <Configuration File>");
+    colour_writer::NewLine();
+    colour_writer::NewLine();
+    run_end::StopRun(0);
 }
+
+}  // namespace banner

@@ -1,12 +1,19 @@
 #include "run/config.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_error.h"
 #include "support/whole_number.h"
+
+namespace config {
+
+std::string ConfigFileName;
+RunSettings Settings;
+FlagSet Flags;
 
 bool FlagSetHas(const FlagSet& set, uint8_t character) {
     if (character < 64 || character > 95) return false;
@@ -31,7 +38,7 @@ std::string ValueAfterBlank(std::string_view line) {
 
 int16_t TextToInt(std::string_view text) {
     int32_t value;
-    if (!ParseWholeNumber(text, value)) return 0;
+    if (!whole_number::ParseWholeNumber(text, value)) return 0;
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFF));
 }
 
@@ -43,78 +50,96 @@ std::string UpperCase(std::string_view text) {
     return upper;
 }
 
-namespace config {
-
-std::string ConfigFileName;
-RunSettings Settings;
-FlagSet Flags;
-
 namespace {
 
 // A configuration line holds at most this many characters; the rest is skipped.
 constexpr size_t kMaxConfigLine = 128;
 
-enum class Keyword {
-    OUTPUTFILE,
-    MAINBBSDIR,
-    NODE1BBSDIR,
-    NODE2BBSDIR,
-    NODE3BBSDIR,
-    NODE4BBSDIR,
-    NODE5BBSDIR,
-    TOPSL,
-    USELOCAL,
-    USEECHO,
-    USEGROUP,
-    USENET,
-    NOGLOBALFLAG,
-    USEFLAG,
-    FIRSTLOG,
-    LASTLOG,
-    USEDATE,
-    USETIME,
-    LINECOLOR,
-    HEADERCOLOR,
-    TITLECOLOR,
-    RANKBRACKETCOLOR,
-    RANKCOLOR,
-    POSTNUMBERCOLOR,
-    TITLESTR,
-    NUMBASES,
-    None
+// What a keyword's line changes in the settings.
+enum class Effect {
+    Text,           // the value after the first blank, in capitals
+    NodeDirectory,  // the same, into an entry of NodeDirectories
+    Number,         // the value after the first blank, as a whole number
+    Flag,           // set by the keyword alone
+    Colour,         // the character right after the keyword and one blank
+    Title,          // the value after the first blank of the line as read, case kept
+    NoGlobalFlag,   // takes GlobalFlag out of the FlagSet
+    UseFlag,        // adds the character after the keyword and one blank to the FlagSet
 };
+
+struct Keyword {
+    std::string_view word;
+    Effect effect;
+    std::string RunSettings::*text = nullptr;
+    int16_t RunSettings::*number = nullptr;
+    bool RunSettings::*flag = nullptr;
+    char RunSettings::*colour = nullptr;
+    size_t node = 0;  // entry of NodeDirectories, from 0
+};
+
+constexpr Keyword TextKeyword(std::string_view word, std::string RunSettings::*text) {
+    return Keyword{.word = word, .effect = Effect::Text, .text = text};
+}
+constexpr Keyword NodeKeyword(std::string_view word, size_t node) {
+    return Keyword{.word = word, .effect = Effect::NodeDirectory, .node = node};
+}
+constexpr Keyword NumberKeyword(std::string_view word, int16_t RunSettings::*number) {
+    return Keyword{.word = word, .effect = Effect::Number, .number = number};
+}
+constexpr Keyword FlagKeyword(std::string_view word, bool RunSettings::*flag) {
+    return Keyword{.word = word, .effect = Effect::Flag, .flag = flag};
+}
+constexpr Keyword ColourKeyword(std::string_view word, char RunSettings::*colour) {
+    return Keyword{.word = word, .effect = Effect::Colour, .colour = colour};
+}
 
 // Tested in this order; the first that occurs anywhere in the line decides.
-constexpr std::pair<const char*, Keyword> kKeywords[] = {
-    {"OUTPUTFILE", Keyword::OUTPUTFILE},     {"MAINBBSDIR", Keyword::MAINBBSDIR},
-    {"NODE1BBSDIR", Keyword::NODE1BBSDIR},   {"NODE2BBSDIR", Keyword::NODE2BBSDIR},
-    {"NODE3BBSDIR", Keyword::NODE3BBSDIR},   {"NODE4BBSDIR", Keyword::NODE4BBSDIR},
-    {"NODE5BBSDIR", Keyword::NODE5BBSDIR},   {"TOPSL", Keyword::TOPSL},
-    {"USELOCAL", Keyword::USELOCAL},         {"USEECHO", Keyword::USEECHO},
-    {"USEGROUP", Keyword::USEGROUP},         {"USENET", Keyword::USENET},
-    {"NOGLOBALFLAG", Keyword::NOGLOBALFLAG}, {"USEFLAG", Keyword::USEFLAG},
-    {"FIRSTLOG", Keyword::FIRSTLOG},         {"LASTLOG", Keyword::LASTLOG},
-    {"USEDATE", Keyword::USEDATE},           {"USETIME", Keyword::USETIME},
-    {"LINECOLOR", Keyword::LINECOLOR},       {"HEADERCOLOR", Keyword::HEADERCOLOR},
-    {"TITLECOLOR", Keyword::TITLECOLOR},     {"RANKBRACKETCOLOR", Keyword::RANKBRACKETCOLOR},
-    {"RANKCOLOR", Keyword::RANKCOLOR},       {"POSTNUMBERCOLOR", Keyword::POSTNUMBERCOLOR},
-    {"TITLESTR", Keyword::TITLESTR},         {"NUMBASES", Keyword::NUMBASES},
+constexpr Keyword kKeywords[] = {
+    TextKeyword("OUTPUTFILE", &RunSettings::OUTPUTFILE),
+    NodeKeyword("MAINBBSDIR", 0),
+    NodeKeyword("NODE1BBSDIR", 0),
+    NodeKeyword("NODE2BBSDIR", 1),
+    NodeKeyword("NODE3BBSDIR", 2),
+    NodeKeyword("NODE4BBSDIR", 3),
+    NodeKeyword("NODE5BBSDIR", 4),
+    NumberKeyword("TOPSL", &RunSettings::TOPSL),
+    FlagKeyword("USELOCAL", &RunSettings::USELOCAL),
+    FlagKeyword("USEECHO", &RunSettings::USEECHO),
+    FlagKeyword("USEGROUP", &RunSettings::USEGROUP),
+    FlagKeyword("USENET", &RunSettings::USENET),
+    Keyword{.word = "NOGLOBALFLAG", .effect = Effect::NoGlobalFlag},
+    Keyword{.word = "USEFLAG", .effect = Effect::UseFlag},
+    NumberKeyword("FIRSTLOG", &RunSettings::FIRSTLOG),
+    NumberKeyword("LASTLOG", &RunSettings::LASTLOG),
+    FlagKeyword("USEDATE", &RunSettings::USEDATE),
+    FlagKeyword("USETIME", &RunSettings::USETIME),
+    ColourKeyword("LINECOLOR", &RunSettings::LINECOLOR),
+    ColourKeyword("HEADERCOLOR", &RunSettings::HEADERCOLOR),
+    ColourKeyword("TITLECOLOR", &RunSettings::TITLECOLOR),
+    ColourKeyword("RANKBRACKETCOLOR", &RunSettings::RANKBRACKETCOLOR),
+    ColourKeyword("RANKCOLOR", &RunSettings::RANKCOLOR),
+    ColourKeyword("POSTNUMBERCOLOR", &RunSettings::POSTNUMBERCOLOR),
+    Keyword{.word = "TITLESTR", .effect = Effect::Title},
+    NumberKeyword("NUMBASES", &RunSettings::NUMBASES),
 };
 
-Keyword FindKeyword(const std::string& upper) {
-    for (const auto& [text, keyword] : kKeywords) {
-        if (upper.find(text) != std::string::npos) return keyword;
+const Keyword* FindKeyword(const std::string& upper) {
+    for (const Keyword& keyword : kKeywords) {
+        if (upper.find(keyword.word) != std::string::npos) return &keyword;
     }
-    return Keyword::None;
+    return nullptr;
 }
 
 std::string Text(const std::string& value) {
     return value.substr(0, 255);
 }
 
-// The character in a fixed column (from 1); a line too short to hold it leaves the setting.
-void TakeColumn(const std::string& line, size_t column, char& setting) {
-    if (line.size() >= column) setting = line[column - 1];
+// The value's column, from 1, when the keyword stands at the start of the line: right after the
+// keyword and one blank. A line too short to hold it holds no value.
+std::optional<char> ColumnValue(const std::string& line, const Keyword& keyword) {
+    size_t column = keyword.word.size() + 2;
+    if (line.size() < column) return std::nullopt;
+    return line[column - 1];
 }
 
 }  // namespace
@@ -131,85 +156,37 @@ void SetDefaultSettings() {
 void ApplyConfigurationLine(const std::string& line) {
     if (!line.empty() && line[0] == ';') return;
     std::string upper = UpperCase(line);
+    const Keyword* keyword = FindKeyword(upper);
+    if (keyword == nullptr) return;
     RunSettings& s = Settings;
-    switch (FindKeyword(upper)) {
-        case Keyword::OUTPUTFILE:
-            s.OUTPUTFILE = Text(ValueAfterBlank(upper));
+    switch (keyword->effect) {
+        case Effect::Text:
+            s.*keyword->text = Text(ValueAfterBlank(upper));
             break;
-        case Keyword::MAINBBSDIR:
-        case Keyword::NODE1BBSDIR:
-            s.NodeDirectories[0] = Text(ValueAfterBlank(upper));
+        case Effect::NodeDirectory:
+            s.NodeDirectories[keyword->node] = Text(ValueAfterBlank(upper));
             break;
-        case Keyword::NODE2BBSDIR:
-            s.NodeDirectories[1] = Text(ValueAfterBlank(upper));
+        case Effect::Number:
+            s.*keyword->number = TextToInt(ValueAfterBlank(upper));
             break;
-        case Keyword::NODE3BBSDIR:
-            s.NodeDirectories[2] = Text(ValueAfterBlank(upper));
+        case Effect::Flag:
+            s.*keyword->flag = true;
             break;
-        case Keyword::NODE4BBSDIR:
-            s.NodeDirectories[3] = Text(ValueAfterBlank(upper));
+        case Effect::Colour:
+            // A line that ends before the column leaves the colour as it was.
+            if (std::optional<char> value = ColumnValue(upper, *keyword))
+                s.*keyword->colour = *value;
             break;
-        case Keyword::NODE5BBSDIR:
-            s.NodeDirectories[4] = Text(ValueAfterBlank(upper));
-            break;
-        case Keyword::TOPSL:
-            s.TOPSL = TextToInt(ValueAfterBlank(upper));
-            break;
-        case Keyword::USELOCAL:
-            s.USELOCAL = true;
-            break;
-        case Keyword::USEECHO:
-            s.USEECHO = true;
-            break;
-        case Keyword::USEGROUP:
-            s.USEGROUP = true;
-            break;
-        case Keyword::USENET:
-            s.USENET = true;
-            break;
-        case Keyword::NOGLOBALFLAG:
-            FlagSetRemove(Flags, GlobalFlag);
-            break;
-        case Keyword::USEFLAG:
-            if (upper.size() >= 9) FlagSetAdd(Flags, static_cast<uint8_t>(upper[8]));
-            break;
-        case Keyword::FIRSTLOG:
-            s.FIRSTLOG = TextToInt(ValueAfterBlank(upper));
-            break;
-        case Keyword::LASTLOG:
-            s.LASTLOG = TextToInt(ValueAfterBlank(upper));
-            break;
-        case Keyword::USEDATE:
-            s.USEDATE = true;
-            break;
-        case Keyword::USETIME:
-            s.USETIME = true;
-            break;
-        case Keyword::LINECOLOR:
-            TakeColumn(upper, 11, s.LINECOLOR);
-            break;
-        case Keyword::HEADERCOLOR:
-            TakeColumn(upper, 13, s.HEADERCOLOR);
-            break;
-        case Keyword::TITLECOLOR:
-            TakeColumn(upper, 12, s.TITLECOLOR);
-            break;
-        case Keyword::RANKBRACKETCOLOR:
-            TakeColumn(upper, 18, s.RANKBRACKETCOLOR);
-            break;
-        case Keyword::RANKCOLOR:
-            TakeColumn(upper, 11, s.RANKCOLOR);
-            break;
-        case Keyword::POSTNUMBERCOLOR:
-            TakeColumn(upper, 17, s.POSTNUMBERCOLOR);
-            break;
-        case Keyword::TITLESTR:
+        case Effect::Title:
             s.TITLESTR = Text(ValueAfterBlank(line));
             break;
-        case Keyword::NUMBASES:
-            s.NUMBASES = TextToInt(ValueAfterBlank(upper));
+        case Effect::NoGlobalFlag:
+            FlagSetRemove(Flags, GlobalFlag);
             break;
-        case Keyword::None:
+        case Effect::UseFlag:
+            if (std::optional<char> value = ColumnValue(upper, *keyword)) {
+                FlagSetAdd(Flags, static_cast<uint8_t>(*value));
+            }
             break;
     }
 }
@@ -219,21 +196,22 @@ void ReadConfiguration() {
     console::SetTextColour(14);
     console::WriteText("[> Scanning text configuration file from \"" + UpperCase(ConfigFileName) +
                        "\".");
-    NewLine();
+    colour_writer::NewLine();
     console::SetWindow(1, 10, 80, 25);
 
     host::TextFile file;
-    CheckOutcome(host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Any));
+    run_error::CheckOutcome(host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Any));
     // The sysop writes this file on the host, usually with LF line ends, so a lone LF ends a line
     // here too; CR LF files read as in DOS.
     bool atEnd = false;
     std::string line;
     do {
-        CheckOutcome(host::ReadTextLine(file, line, kMaxConfigLine, host::LineEnds::DosOrLf));
+        run_error::CheckOutcome(
+            host::ReadTextLine(file, line, kMaxConfigLine, host::LineEnds::DosOrLf));
         ApplyConfigurationLine(line);
-        CheckOutcome(host::TextAtEnd(file, atEnd));
+        run_error::CheckOutcome(host::TextAtEnd(file, atEnd));
     } while (!atEnd);
-    CheckOutcome(host::CloseText(file));
+    run_error::CheckOutcome(host::CloseText(file));
 }
 
 }  // namespace config

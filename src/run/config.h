@@ -11,12 +11,6 @@ struct FlagSet {
     uint32_t bits = 0;
 };
 
-constexpr char GlobalFlag = '@';
-
-bool FlagSetHas(const FlagSet& set, uint8_t character);
-void FlagSetAdd(FlagSet& set, uint8_t character);
-void FlagSetRemove(FlagSet& set, uint8_t character);
-
 // One value per keyword, named after it. Texts hold at most 255 characters.
 struct RunSettings {
     std::string OUTPUTFILE;
@@ -42,6 +36,12 @@ struct RunSettings {
 
 namespace config {
 
+constexpr char GlobalFlag = '@';
+
+bool FlagSetHas(const FlagSet& set, uint8_t character);
+void FlagSetAdd(FlagSet& set, uint8_t character);
+void FlagSetRemove(FlagSet& set, uint8_t character);
+
 extern std::string ConfigFileName;  // the first word of the command line
 extern RunSettings Settings;
 extern FlagSet Flags;
@@ -55,8 +55,8 @@ void SetDefaultSettings();
 // Applies one configuration line as read (not yet upper-cased).
 void ApplyConfigurationLine(const std::string& line);
 
-}  // namespace config
-
 std::string ValueAfterBlank(std::string_view line);
 int16_t TextToInt(std::string_view text);
 std::string UpperCase(std::string_view text);
+
+}  // namespace config

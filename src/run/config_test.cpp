@@ -24,7 +24,8 @@ Settings View() {
     auto character = [](char value) { return std::string(1, value); };
     std::string flags;
     for (int c = 0; c < 256; ++c) {
-        if (FlagSetHas(config::Flags, static_cast<uint8_t>(c))) flags += static_cast<char>(c);
+        if (config::FlagSetHas(config::Flags, static_cast<uint8_t>(c)))
+            flags += static_cast<char>(c);
     }
     return {
         {"OUTPUTFILE", s.OUTPUTFILE},
@@ -104,7 +105,8 @@ void PrintTo(const IntCase& c, std::ostream* os) {
 class TextToIntTest : public testing::TestWithParam<IntCase> {};
 
 TEST_P(TextToIntTest, LowSixteenBitsOrZero) {
-    EXPECT_EQ(TextToInt(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+    EXPECT_EQ(config::TextToInt(GetParam().text), GetParam().value)
+        << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,22 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"$", 0}, IntCase{"abc", 0}, IntCase{"1e3", 0}));
 
 TEST(UpperCase, ChangesOnlyAToZ) {
-    EXPECT_EQ(UpperCase(""), "");
-    EXPECT_EQ(UpperCase("outputfile c:\\pod\\x.txt"), "OUTPUTFILE C:\\POD\\X.TXT");
-    EXPECT_EQ(UpperCase("az`{@[AZ09 _~"), "AZ`{@[AZ09 _~");
+    EXPECT_EQ(config::UpperCase(""), "");
+    EXPECT_EQ(config::UpperCase("outputfile c:\\pod\\x.txt"), "OUTPUTFILE C:\\POD\\X.TXT");
+    EXPECT_EQ(config::UpperCase("az`{@[AZ09 _~"), "AZ`{@[AZ09 _~");
     // Letters above 127 in code page 437 stay as they are.
-    EXPECT_EQ(UpperCase("\x81\x82\xa4\xe1"), "\x81\x82\xa4\xe1");
+    EXPECT_EQ(config::UpperCase("\x81\x82\xa4\xe1"), "\x81\x82\xa4\xe1");
 }
 
 TEST(ValueAfterBlank, DropsUpToTheFirstBlank) {
-    EXPECT_EQ(ValueAfterBlank("NUMBASES 15"), "15");
-    EXPECT_EQ(ValueAfterBlank("NUMBASES  15"), " 15");
-    EXPECT_EQ(ValueAfterBlank("TITLESTR Top Ten Bases"), "Top Ten Bases");
-    EXPECT_EQ(ValueAfterBlank(" lead"), "lead");
-    EXPECT_EQ(ValueAfterBlank("trail "), "");
-    EXPECT_EQ(ValueAfterBlank("NUMBASES"), "NUMBASES");
-    EXPECT_EQ(ValueAfterBlank("TAB\tSEP"), "TAB\tSEP");  // only code 32 is a blank
-    EXPECT_EQ(ValueAfterBlank(""), "");
+    EXPECT_EQ(config::ValueAfterBlank("NUMBASES 15"), "15");
+    EXPECT_EQ(config::ValueAfterBlank("NUMBASES  15"), " 15");
+    EXPECT_EQ(config::ValueAfterBlank("TITLESTR Top Ten Bases"), "Top Ten Bases");
+    EXPECT_EQ(config::ValueAfterBlank(" lead"), "lead");
+    EXPECT_EQ(config::ValueAfterBlank("trail "), "");
+    EXPECT_EQ(config::ValueAfterBlank("NUMBASES"), "NUMBASES");
+    EXPECT_EQ(config::ValueAfterBlank("TAB\tSEP"), "TAB\tSEP");  // only code 32 is a blank
+    EXPECT_EQ(config::ValueAfterBlank(""), "");
 }
 
 // One line applied to the defaults

@@ -25,28 +25,29 @@ std::string CommandTail(int argc, char** argv) {
 }
 
 std::string ErrorLine(int code) {
-    return "run-time error " + std::to_string(code) + ": " + ErrorDescription(code) + ".";
+    return "run-time error " + std::to_string(code) + ": " +
+           error_reporter::ErrorDescription(code) + ".";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     console::SetupConsole();
-    InstallErrorReporter();
+    error_reporter::InstallErrorReporter();
 
     std::optional<RunError> failure;
     const char* complaint = nullptr;
     int exitCode = 0;
     try {
-        RunProgram(CommandTail(argc, argv));
+        run_driver::RunProgram(CommandTail(argc, argv));
     } catch (const RunError& error) {
         failure = error;
     } catch (const RunStop& stop) {
         exitCode = stop.exitCode;
         complaint = stop.complaint;
     } catch (const std::bad_alloc&) {
-        failure =
-            RunError{kHeapOverflow, SourceFileNumber(__FILE__), static_cast<uint16_t>(__LINE__)};
+        failure = RunError{kHeapOverflow, run_error::SourceFileNumber(__FILE__),
+                           static_cast<uint16_t>(__LINE__)};
     }
 
     bool reportBroken = false;

@@ -9,6 +9,8 @@
 #include "run/config.h"
 #include "run/run_timer.h"
 
+namespace run_driver {
+
 std::string FirstCommandWord(std::string_view tail) {
     size_t start = 0;
     while (start < tail.size() && static_cast<unsigned char>(tail[start]) <= 32) ++start;
@@ -18,10 +20,10 @@ std::string FirstCommandWord(std::string_view tail) {
 }
 
 void RunProgram(std::string_view commandTail) {
-    config::ConfigFileName = FirstCommandWord(commandTail);
-    if (config::ConfigFileName.empty()) ShowUsage();
-    NoteStartTime();
-    ShowBanner();
+    config::ConfigFileName = FirstCommandWord(commandTail);  // the configuration reader's file name
+    if (config::ConfigFileName.empty()) banner::ShowUsage();
+    run_timer::NoteStartTime();
+    banner::ShowBanner();
     config::ReadConfiguration();
     node_status::ReadFirstNodeStatus();
     base_table::FillBaseTable();
@@ -29,6 +31,8 @@ void RunProgram(std::string_view commandTail) {
         log_scanner::ScanNodeLogs();
         node_status::AdvanceToNextNode();
     } while (node_status::MoreNodes);
-    RankBases();
-    WriteBulletin();
+    ranking::RankBases();
+    bulletin_writer::WriteBulletin();
 }
+
+}  // namespace run_driver

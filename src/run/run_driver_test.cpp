@@ -18,7 +18,7 @@ void PrintTo(const WordCase& c, std::ostream* os) {
 class FirstCommandWordTest : public testing::TestWithParam<WordCase> {};
 
 TEST_P(FirstCommandWordTest, TakesTheFirstWord) {
-    EXPECT_EQ(FirstCommandWord(GetParam().tail), GetParam().word);
+    EXPECT_EQ(run_driver::FirstCommandWord(GetParam().tail), GetParam().word);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WordCase{"C:\\POD\\PEAK.CFG", "C:\\POD\\PEAK.CFG"}));
 
 TEST(FirstCommandWord, KeepsAtMost255Characters) {
-    EXPECT_EQ(FirstCommandWord(" " + std::string(300, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(run_driver::FirstCommandWord(" " + std::string(300, 'x')), std::string(255, 'x'));
 }
 
 }  // namespace

@@ -11,8 +11,6 @@ namespace run_timer {
 double StartTime = 0;
 double EndTime = 0;
 
-}  // namespace run_timer
-
 double SecondsSinceMidnight() {
     host::ClockReading now = host::ReadClock();
     double seconds = now.hour * 3600.0;
@@ -23,10 +21,10 @@ double SecondsSinceMidnight() {
 }
 
 void NoteStartTime() {
-    run_timer::StartTime = SecondsSinceMidnight();
+    StartTime = SecondsSinceMidnight();
 }
 void NoteEndTime() {
-    run_timer::EndTime = SecondsSinceMidnight();
+    EndTime = SecondsSinceMidnight();
 }
 
 std::string ElapsedSecondsText(double start, double end) {
@@ -38,7 +36,9 @@ std::string ElapsedSecondsText(double start, double end) {
 }
 
 void WriteElapsedTimeReport() {
-    console::WriteText("[> PostPeak was active for " +
-                       ElapsedSecondsText(run_timer::StartTime, run_timer::EndTime) + " seconds.");
-    NewLine();
+    console::WriteText("[> PostPeak was active for " + ElapsedSecondsText(StartTime, EndTime) +
+                       " seconds.");
+    colour_writer::NewLine();
 }
+
+}  // namespace run_timer

@@ -8,8 +8,6 @@ namespace run_timer {
 extern double StartTime;
 extern double EndTime;
 
-}  // namespace run_timer
-
 double SecondsSinceMidnight();
 void NoteStartTime();
 void NoteEndTime();
@@ -17,3 +15,5 @@ void NoteEndTime();
 std::string ElapsedSecondsText(double start, double end);
 // "[> PostPeak was active for N.NNN seconds." and a line end.
 void WriteElapsedTimeReport();
+
+}  // namespace run_timer

@@ -23,11 +23,11 @@ class RunTimer : public testing::Test {
 
 TEST_F(RunTimer, SecondsSinceMidnightCountsHundredths) {
     SetFixedClock(At(0, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 0.0);
+    EXPECT_DOUBLE_EQ(run_timer::SecondsSinceMidnight(), 0.0);
     SetFixedClock(At(9, 5, 7, 45));
-    EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 32707.45);
+    EXPECT_DOUBLE_EQ(run_timer::SecondsSinceMidnight(), 32707.45);
     SetFixedClock(At(23, 59, 59, 99));
-    EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 86399.99);
+    EXPECT_DOUBLE_EQ(run_timer::SecondsSinceMidnight(), 86399.99);
 }
 
 struct ElapsedCase {
@@ -44,7 +44,7 @@ class ElapsedSeconds : public testing::TestWithParam<ElapsedCase> {};
 
 TEST_P(ElapsedSeconds, ThreeDecimalsRounded) {
     const ElapsedCase& c = GetParam();
-    EXPECT_EQ(ElapsedSecondsText(c.start, c.end), c.text) << c.start << " to " << c.end;
+    EXPECT_EQ(run_timer::ElapsedSecondsText(c.start, c.end), c.text) << c.start << " to " << c.end;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunTimer, ReportsARunAcrossMidnight) {
     console::SetupConsole();
     SetFixedClock(At(23, 59, 58, 50));
-    NoteStartTime();
+    run_timer::NoteStartTime();
     SetFixedClock(At(0, 0, 1, 25));
-    NoteEndTime();
-    WriteElapsedTimeReport();
+    run_timer::NoteEndTime();
+    run_timer::WriteElapsedTimeReport();
 
     std::string row;
     for (int column = 1; column <= 80; ++column) row += char(console::ScreenCharAt(1, column));

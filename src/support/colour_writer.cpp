@@ -5,6 +5,8 @@
 #include "support/console.h"
 #include "support/whole_number.h"
 
+namespace colour_writer {
+
 void ColourWrite(std::string_view text) {
     size_t p = 0;
     while (p < text.size()) {
@@ -18,7 +20,7 @@ void ColourWrite(std::string_view text) {
             continue;
         }
         int32_t value;
-        if (ParseWholeNumber(text.substr(p + 1, 2), value)) {
+        if (whole_number::ParseWholeNumber(text.substr(p + 1, 2), value)) {
             if (value >= 0 && value <= 15) {
                 console::SetTextColour(value);
             } else if (value >= 16 && value <= 23) {
@@ -46,6 +48,12 @@ void SetColour(int colour) {
     console::SetTextColour(colour & 15);
 }
 
+void WriteAt(int column, int row, int colour, std::string_view text) {
+    console::MoveCursor(column, row);
+    console::SetTextColour(colour);
+    console::WriteText(text);
+}
+
 void NewLine() {
     console::WriteText("\r\n");
 }
@@ -53,3 +61,5 @@ void NewLine() {
 std::string IntToText(int32_t value) {
     return std::to_string(value);
 }
+
+}  // namespace colour_writer

@@ -38,7 +38,7 @@ class ColourWriteCodes : public testing::TestWithParam<CodeCase> {
 
 TEST_P(ColourWriteCodes, ShowsTextAndObeysCodes) {
     const CodeCase& c = GetParam();
-    ColourWrite(c.text);
+    colour_writer::ColourWrite(c.text);
     EXPECT_EQ(Row(1), c.shown);
     EXPECT_EQ(console::CursorColumn(), static_cast<int>(c.shown.size()) + 1);
     EXPECT_EQ(ColoursNow(), (host::Cell{'Z', c.foreground, c.background, false}));
@@ -70,7 +70,7 @@ class ColourWriter : public testing::Test {
 };
 
 TEST_F(ColourWriter, CodeChangesColourMidText) {
-    ColourWrite("a|14b|20c|02d");
+    colour_writer::ColourWrite("a|14b|20c|02d");
     EXPECT_EQ(CellAt(1, 1), (host::Cell{'a', 7, 0, false}));
     EXPECT_EQ(CellAt(1, 2), (host::Cell{'b', 14, 0, false}));
     EXPECT_EQ(CellAt(1, 3), (host::Cell{'c', 14, 4, false}));
@@ -78,11 +78,11 @@ TEST_F(ColourWriter, CodeChangesColourMidText) {
 }
 
 TEST_F(ColourWriter, ColoursCarryOverToNextTextAndCentringBlanks) {
-    ColourWriteLn("|14|17first");
-    ColourWrite("second");
+    colour_writer::ColourWriteLn("|14|17first");
+    colour_writer::ColourWrite("second");
     EXPECT_EQ(CellAt(2, 1), (host::Cell{'s', 14, 1, false}));
-    NewLine();
-    CentreLine("ab|02cd");
+    colour_writer::NewLine();
+    colour_writer::CentreLine("ab|02cd");
     EXPECT_EQ(CellAt(3, 1), (host::Cell{' ', 14, 1, false}));
     EXPECT_EQ(CellAt(3, 38), (host::Cell{' ', 14, 1, false}));
     EXPECT_EQ(CellAt(3, 39), (host::Cell{'a', 14, 1, false}));
@@ -91,12 +91,12 @@ TEST_F(ColourWriter, ColoursCarryOverToNextTextAndCentringBlanks) {
 
 TEST_F(ColourWriter, LineEndsAndSetColour) {
     console::SetBackground(5);
-    SetColour(9);
-    ColourWriteLn("one");
+    colour_writer::SetColour(9);
+    colour_writer::ColourWriteLn("one");
     EXPECT_EQ(console::CursorRow(), 2);
     EXPECT_EQ(console::CursorColumn(), 1);
-    NewLine();
-    ColourWrite("three");
+    colour_writer::NewLine();
+    colour_writer::ColourWrite("three");
     EXPECT_EQ(Row(1), "one");
     EXPECT_EQ(Row(2), "");
     EXPECT_EQ(Row(3), "three");
@@ -122,7 +122,7 @@ TEST_P(CentreLineTest, PadsTheVisiblePartToTheMiddle) {
     const CentreCase& c = GetParam();
     // The blanks are seen by their background.
     console::SetBackground(1);
-    CentreLine(c.text);
+    colour_writer::CentreLine(c.text);
     std::string shown;
     for (int column = 1; column <= c.pad + static_cast<int>(c.visible.size()); ++column) {
         shown += char(console::ScreenCharAt(1, column));
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CentreCase{"|09" + std::string(81, 'w'), 0, std::string(80, 'w')}));
 
 TEST_F(ColourWriter, CentreLineEndsTheLine) {
-    CentreLine("abc");
+    colour_writer::CentreLine("abc");
     EXPECT_EQ(console::CursorRow(), 2);
     EXPECT_EQ(console::CursorColumn(), 1);
 }
@@ -166,7 +166,7 @@ void PrintTo(const IntCase& c, std::ostream* os) {
 class IntToTextTest : public testing::TestWithParam<IntCase> {};
 
 TEST_P(IntToTextTest, DecimalWithoutBlanksOrLeadingZeros) {
-    EXPECT_EQ(IntToText(GetParam().value), GetParam().text);
+    EXPECT_EQ(colour_writer::IntToText(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntToTextTest,

@@ -32,7 +32,7 @@ host::ScreenCursor ScreenCursor() {
 }
 
 void Show() {
-    CheckOutcome(host::ShowScreen(cells, ScreenCursor()));
+    run_error::CheckOutcome(host::ShowScreen(cells, ScreenCursor()));
 }
 
 void ScrollWindowUp() {
@@ -80,7 +80,7 @@ void ActOnBreak() {
     host::ClearBreakRequest();
     for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
     Show();
-    StopRun(255);
+    run_end::StopRun(255);
 }
 
 }  // namespace

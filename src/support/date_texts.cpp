@@ -3,6 +3,8 @@
 #include "host/clock.h"
 #include "support/colour_writer.h"
 
+namespace date_texts {
+
 const char* const DayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
 const char* const MonthNames[13] = {"",        "January",  "February", "March",  "April",
@@ -12,7 +14,7 @@ const char* const MonthNames[13] = {"",        "January",  "February", "March", 
 namespace {
 
 std::string TwoDigits(int value) {
-    std::string digits = IntToText(value);
+    std::string digits = colour_writer::IntToText(value);
     return value < 10 ? "0" + digits : digits;
 }
 
@@ -21,7 +23,7 @@ std::string TwoDigits(int value) {
 std::string LongDateText() {
     host::ClockReading now = host::ReadClock();
     return std::string(DayNames[now.weekday % 7]) + " " + MonthNames[now.month] + " " +
-           IntToText(now.day) + ", " + IntToText(now.year);
+           colour_writer::IntToText(now.day) + ", " + colour_writer::IntToText(now.year);
 }
 
 std::string ShortDateText() {
@@ -33,3 +35,5 @@ std::string TimeText() {
     host::ClockReading now = host::ReadClock();
     return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
+
+}  // namespace date_texts

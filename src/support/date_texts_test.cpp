@@ -30,9 +30,9 @@ class DateTexts : public testing::TestWithParam<DateCase> {
 TEST_P(DateTexts, FormTheClockReading) {
     const DateCase& c = GetParam();
     SetFixedClock(c.now);
-    EXPECT_EQ(LongDateText(), c.longDate);
-    EXPECT_EQ(ShortDateText(), c.shortDate);
-    EXPECT_EQ(TimeText(), c.time);
+    EXPECT_EQ(date_texts::LongDateText(), c.longDate);
+    EXPECT_EQ(date_texts::ShortDateText(), c.shortDate);
+    EXPECT_EQ(date_texts::TimeText(), c.time);
 }
 
 INSTANTIATE_TEST_SUITE_P(

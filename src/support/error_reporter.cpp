@@ -4,12 +4,15 @@
 #include <iterator>
 #include <string_view>
 
+#include "host/cp437.h"
 #include "host/run_codes.h"
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/date_texts.h"
 #include "support/exit_hook.h"
+
+namespace error_reporter {
 
 namespace {
 
@@ -71,10 +74,6 @@ constexpr Description kDescriptions[] = {
     {kGeneralProtectionFault, "General protection fault"},
 };
 
-std::string Repeat(uint8_t character, size_t count) {
-    return std::string(count, static_cast<char>(character));
-}
-
 // A label, its value and a full stop.
 std::string Sentence(std::string_view label, std::string_view value) {
     std::string line(label);
@@ -84,21 +83,23 @@ std::string Sentence(std::string_view label, std::string_view value) {
 }
 
 void Write(host::TextFile& log, std::string_view line) {
-    CheckOutcome(host::WriteTextLine(log, line));
+    run_error::CheckOutcome(host::WriteTextLine(log, line));
 }
 
 void WriteHeader(host::TextFile& log) {
     Write(log, "Runtime Error Log");
-    Write(log, Repeat(205, 79));
+    Write(log, std::string(79, host::kDoubleHorizontal));
     Write(log, "");
     Write(log, "Please notify the author of this software immediately of this problem. Be sure");
     Write(log, "to attach a copy of this error log file with your message. For information on");
     Write(log, "contacting the author, please refer to the documentation.");
     Write(log, "");
-    Write(log, "A \"" + Repeat(219, 1) +
+    Write(log, std::string("A \"") + host::kFullBlock +
                    "\" character in the below screen image(s) indicates the current position of");
     Write(log, "the cursor at the time(s) of error.");
 }
+
+constexpr auto kCursorMark = static_cast<uint8_t>(host::kFullBlock);
 
 std::string CaptureLine(int row) {
     console::Window window = console::CurrentWindow();
@@ -108,7 +109,7 @@ std::string CaptureLine(int row) {
     for (int column = 1; column <= 80; ++column) {
         uint8_t character = console::ScreenCharAt(row, column);
         if (character == 0) character = ' ';
-        if (row == cursorRow && column == cursorColumn) character = 219;
+        if (row == cursorRow && column == cursorColumn) character = kCursorMark;
         if (column == 80 && character == ' ') break;
         line += static_cast<char>(character);
     }
@@ -120,46 +121,51 @@ void Report(const RunError& error) {
     std::string description = ErrorDescription(error.code);
     std::string address = HexWord(error.segment) + ":" + HexWord(error.offset);
 
-    NewLine();
-    ColourWriteLn("|07[> PostPeak Error! <]");
-    ColourWriteLn(Sentence("|07[> Runtime error     : |15", IntToText(error.code)));
-    ColourWriteLn(Sentence("|07[> Type of error     : |15", type));
-    ColourWriteLn(Sentence("|07[> Error description : |15", description));
-    ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
+    colour_writer::NewLine();
+    colour_writer::ColourWriteLn("|07[> PostPeak Error! <]");
+    colour_writer::ColourWriteLn(
+        Sentence("|07[> Runtime error     : |15", colour_writer::IntToText(error.code)));
+    colour_writer::ColourWriteLn(Sentence("|07[> Type of error     : |15", type));
+    colour_writer::ColourWriteLn(Sentence("|07[> Error description : |15", description));
+    colour_writer::ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
 
     host::TextFile log;
     // Only a log that is not there yet is made anew: one that exists but cannot be continued
     // keeps its earlier entries, and the failure ends the report.
     int opened = host::OpenTextForAppend(log, "RUNERROR.LOG");
     if (opened == kFileNotFound) {
-        CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
+        run_error::CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
         WriteHeader(log);
     } else {
-        CheckOutcome(opened);
+        run_error::CheckOutcome(opened);
     }
     Write(log, "");
-    Write(log, Repeat(196, 79));
-    Write(log, Sentence("Time of error     : ", TimeText() + " on " + ShortDateText()));
-    Write(log, Sentence("Runtime error     : ", IntToText(error.code)));
+    Write(log, std::string(79, host::kBoxHorizontal));
+    Write(log, Sentence("Time of error     : ",
+                        date_texts::TimeText() + " on " + date_texts::ShortDateText()));
+    Write(log, Sentence("Runtime error     : ", colour_writer::IntToText(error.code)));
     Write(log, Sentence("Type of error     : ", type));
     Write(log, Sentence("Error description : ", description));
     Write(log, Sentence("Memory address    : ", address));
     Write(log, "");
-    Write(log, Repeat(196, 26) + "[ Start of Screen Capture ]" + Repeat(196, 26));
+    Write(log, std::string(26, host::kBoxHorizontal) + "[ Start of Screen Capture ]" +
+                   std::string(26, host::kBoxHorizontal));
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
-    Write(log, Repeat(196, 27) + "[ End of Screen Capture ]" + Repeat(196, 27));
-    CheckOutcome(host::FlushText(log));
-    CheckOutcome(host::CloseText(log));
+    Write(log, std::string(27, host::kBoxHorizontal) + "[ End of Screen Capture ]" +
+                   std::string(27, host::kBoxHorizontal));
+    run_error::CheckOutcome(host::FlushText(log));
+    run_error::CheckOutcome(host::CloseText(log));
 
-    NewLine();
-    ColourWrite("|14[> Pausing for five seconds... ");
+    colour_writer::NewLine();
+    colour_writer::ColourWrite("|14[> Pausing for five seconds... ");
     console::WaitMilliseconds(5000);
-    NewLine();
+    colour_writer::NewLine();
 }
 
 }  // namespace
 
 void InstallErrorReporter() {
+    // The exit hook's slot: a hook keeps the one it replaces and puts it back when it runs.
     keptHook = exit_hook::installed;
     exit_hook::installed = ErrorReporter;
 }
@@ -201,3 +207,5 @@ std::string HexWord(uint16_t value) {
     }
     return text;
 }
+
+}  // namespace error_reporter

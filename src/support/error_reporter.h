@@ -8,9 +8,13 @@
 
 #include "support/run_error.h"
 
+namespace error_reporter {
+
 void InstallErrorReporter();
 int ErrorReporter(const RunError* error, int exitCode);
 
 std::string ErrorTypeText(int code);
 std::string ErrorDescription(int code);  // "Unknown error" for a code the table lacks
 std::string HexWord(uint16_t value);     // four digits, 0-9 A-F
+
+}  // namespace error_reporter

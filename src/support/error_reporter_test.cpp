@@ -19,7 +19,7 @@ void PrintTo(const TypeCase& c, std::ostream* os) {
 class ErrorType : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(ErrorType, ChosenByRange) {
-    EXPECT_EQ(ErrorTypeText(GetParam().code), GetParam().type) << GetParam().code;
+    EXPECT_EQ(error_reporter::ErrorTypeText(GetParam().code), GetParam().type) << GetParam().code;
 }
 
 // The boundaries sit one below the round hundreds.
@@ -46,7 +46,8 @@ void PrintTo(const DescriptionCase& c, std::ostream* os) {
 class ErrorDescriptionTest : public testing::TestWithParam<DescriptionCase> {};
 
 TEST_P(ErrorDescriptionTest, FromTheTable) {
-    EXPECT_EQ(ErrorDescription(GetParam().code), GetParam().description) << GetParam().code;
+    EXPECT_EQ(error_reporter::ErrorDescription(GetParam().code), GetParam().description)
+        << GetParam().code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Known, ErrorDescriptionTest,
@@ -88,7 +89,7 @@ void PrintTo(const HexCase& c, std::ostream* os) {
 class HexWordTest : public testing::TestWithParam<HexCase> {};
 
 TEST_P(HexWordTest, FourDigitsLeadingZerosKept) {
-    EXPECT_EQ(HexWord(GetParam().value), GetParam().text);
+    EXPECT_EQ(error_reporter::HexWord(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HexWordTest,

@@ -7,6 +7,10 @@ struct RunStop {
     const char* complaint = nullptr;  // for standard error in plain mode, when the end is bad news
 };
 
+namespace run_end {
+
 [[noreturn]] inline void StopRun(int exitCode, const char* complaint = nullptr) {
     throw RunStop{exitCode, complaint};
 }
+
+}  // namespace run_end

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace run_error {
+
 namespace {
 
 // The source files that raise RunErrors, numbered from 1 in this order. The README carries the
@@ -41,3 +43,5 @@ void RaiseRunError(int code, RaiseSite where) {
     throw RunError{static_cast<int16_t>(code), SourceFileNumber(where.file_name()),
                    static_cast<uint16_t>(where.line())};
 }
+
+}  // namespace run_error

@@ -36,6 +36,8 @@ struct RunError {
     uint16_t offset = 0;   // line in that file
 };
 
+namespace run_error {
+
 [[noreturn]] void RaiseRunError(int code, RaiseSite where = RaiseSite::current());
 
 // Raises a RunError when a host operation reported a failure (a code other than 0).
@@ -45,3 +47,5 @@ inline void CheckOutcome(int code, RaiseSite where = RaiseSite::current()) {
 
 // The number that the location of a RunError gives to a source file; 0 for one not in the list.
 uint16_t SourceFileNumber(const char* path);
+
+}  // namespace run_error

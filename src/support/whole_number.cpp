@@ -1,5 +1,7 @@
 #include "support/whole_number.h"
 
+namespace whole_number {
+
 bool ParseWholeNumber(std::string_view text, int32_t& value) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
@@ -35,3 +37,5 @@ bool ParseWholeNumber(std::string_view text, int32_t& value) {
     value = static_cast<int32_t>(signedValue);
     return true;
 }
+
+}  // namespace whole_number

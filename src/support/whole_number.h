@@ -6,4 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace whole_number {
+
 bool ParseWholeNumber(std::string_view text, int32_t& value);
+
+}  // namespace whole_number

@@ -22,7 +22,7 @@ class WholeNumber : public testing::TestWithParam<NumberCase> {};
 TEST_P(WholeNumber, ReadsTheTextOrRefusesIt) {
     const NumberCase& c = GetParam();
     int32_t value = 12345;
-    bool ok = ParseWholeNumber(c.text, value);
+    bool ok = whole_number::ParseWholeNumber(c.text, value);
     ASSERT_EQ(ok, c.value.has_value()) << '"' << c.text << '"';
     if (ok) {
         EXPECT_EQ(value, *c.value) << '"' << c.text << '"';

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "bbsdata/base_table.h"
+#include "bbsdata/node_status.h"
+
 namespace fixture {
 
 namespace {
@@ -37,19 +40,21 @@ TempDir::~TempDir() {
 
 std::string StatusRecord(const std::string& boardDirectory, const std::string& dataDirectory,
                          bool useBoardDirectory) {
-    std::string record(6253, '\0');
-    PutCounted(record, 762, boardDirectory, 51);
-    PutCounted(record, 814, dataDirectory, 255);
-    record[3636] = useBoardDirectory ? 1 : 0;
+    std::string record(node_status::kStatusRecordSize, '\0');
+    PutCounted(record, node_status::kBoardDirectoryOffset, boardDirectory,
+               node_status::kBoardDirectoryMaxLength);
+    PutCounted(record, node_status::kDataDirectoryOffset, dataDirectory,
+               node_status::kDataDirectoryMaxLength);
+    record[node_status::kUseBoardDirectoryOffset] = useBoardDirectory ? 1 : 0;
     return record;
 }
 
 std::string BoardRecord(const Board& board) {
-    std::string record(505, '\0');
-    PutCounted(record, 0, board.name, 64);
-    record[65] = static_cast<char>(board.areaKind);
-    record[199] = board.flagLetter;
-    record[201] = static_cast<char>(board.level);
+    std::string record(base_table::kBoardRecordSize, '\0');
+    PutCounted(record, base_table::kBoardNameOffset, board.name, base_table::kBoardNameMaxLength);
+    record[base_table::kAreaKindOffset] = static_cast<char>(board.areaKind);
+    record[base_table::kFlagLetterOffset] = board.flagLetter;
+    record[base_table::kLevelOffset] = static_cast<char>(board.level);
     return record;
 }
 
