@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "support/fixture.h"
@@ -35,8 +34,11 @@ std::string Bytes(const std::string& visible) {
 }
 
 // Terminal output written readably: "\e" stands for ESC.
-std::string Ansi(const std::string& visible) {
-    return std::regex_replace(visible, std::regex(R"(\\e)"), "\x1b");
+std::string Ansi(std::string visible) {
+    for (size_t at = visible.find("\\e"); at != std::string::npos; at = visible.find("\\e", at)) {
+        visible.replace(at, 2, "\x1b");
+    }
+    return visible;
 }
 
 struct PreviewCase {
@@ -109,9 +111,11 @@ TEST(PreviewOfSampleBulletin, MatchesTheExpectedScreen) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     std::string bulletin = fixture::ReadFile(sample + "/c/pod/bullets/TOPPOSTS.ASC");
-    std::string fixed = std::regex_replace(bulletin, std::regex("As Of [^\r]*"),
-                                           "As Of Saturday October 15, 1994 at 04:30:00");
-    ASSERT_NE(fixed, bulletin) << "no date line in the sample's bulletin";
+    size_t date = bulletin.find("As Of ");
+    ASSERT_NE(date, std::string::npos) << "no date line in the sample's bulletin";
+    std::string fixed = bulletin;
+    fixed.replace(date, bulletin.find('\r', date) - date,
+                  "As Of Saturday October 15, 1994 at 04:30:00");
     fixture::WriteFile(dir / "TOPPOSTS.ASC", fixed);
 
     std::string ansi = dir / "preview.ans";
