@@ -41,3 +41,7 @@ echo
 echo "Bulletin C:\\POD\\BULLETS\\TOPPOSTS.ASC ($bulletin), display codes shown as ^C, ^T, ^S:"
 echo
 "$build/show_bulletin" "$bulletin"
+echo
+echo "The same bulletin as a caller's ANSI terminal shows it (default palette; see the README):"
+echo
+"$build/show_bulletin" --ansi "$bulletin"
