@@ -48,9 +48,12 @@ Outcome Run(const Options& options) {
         if (equals != std::string::npos)
             environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    // The screen's glyphs follow the locale: runs are in UTF-8 unless a test names another.
     for (auto it = environment.begin(); it != environment.end();) {
-        it = it->first.rfind("POSTPEAK_", 0) == 0 ? environment.erase(it) : std::next(it);
+        bool locale = it->first == "LANG" || it->first.rfind("LC_", 0) == 0;
+        it = it->first.rfind("POSTPEAK_", 0) == 0 || locale ? environment.erase(it) : std::next(it);
     }
+    environment["LC_ALL"] = "C.UTF-8";
     if (options.shortPause) environment["POSTPEAK_PAUSE_MS"] = "0";
     for (const auto& [name, value] : options.environment) environment[name] = value;
     std::vector<std::string> envText;

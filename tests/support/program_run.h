@@ -21,7 +21,8 @@ struct Outcome {
 struct Options {
     std::string workingDirectory{};
     std::vector<std::string> arguments{};
-    std::map<std::string, std::string> environment{};  // added to (or replacing) the test's own
+    // Added to (or replacing) the test's own; the locale is LC_ALL=C.UTF-8 unless given here.
+    std::map<std::string, std::string> environment{};
     std::string binary{};  // the program to run; empty for the shipped one
     // For a run that ends in a run-time error and is not about the error report's five-second
     // pause: the build with the fault switch (when binary is empty), its pause cut to nothing.
