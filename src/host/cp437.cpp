@@ -30,7 +30,7 @@ constexpr std::string_view kHighStandIns =
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
     ".:#|++++++|+++++"
-    "++++-+++++++++-+"
+    "++++-++++++++-++"
     "+++++++++++#####"
     "aBGpSsutFOOd8fen"
     "=+><||/~o..vn2* ";
