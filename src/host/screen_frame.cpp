@@ -97,8 +97,9 @@ int LowestUsedRow(const ScreenCells& cells, ScreenCursor cursor) {
 std::string LeavingSequence(const Viewport& view, int lowest, bool colour) {
     std::string out = colour ? "\x1b[0m" : "";
     AppendPosition(out, std::clamp(lowest - view.top + 1, 1, view.rows), 1);
-    // The blank rows below keep the screen's black: the shell's lines go there, in its colours.
-    out += "\r\n\x1b[J";
+    // Column 1 already, so a line feed alone; the blank rows below still have the screen's
+    // black, and the shell's lines go there in its own colours.
+    out += "\n\x1b[J";
     return out;
 }
 

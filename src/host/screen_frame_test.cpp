@@ -59,10 +59,10 @@ TEST(ScreenFrame, LeavesTheCursorBelowTheLowestRowInUse) {
 
     // On the terminal's last row the line end scrolls it, so the shell still gets a line of its
     // own; the rows below are blanked in the terminal's colours.
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 20, true), "\x1b[0m\x1b[20;1H\r\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 25, true), "\x1b[0m\x1b[25;1H\r\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{2, 24, 80}, 25, false), "\x1b[24;1H\r\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{6, 20, 60}, 12, false), "\x1b[7;1H\r\n\x1b[J");
+    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 20, true), "\x1b[0m\x1b[20;1H\n\x1b[J");
+    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 25, true), "\x1b[0m\x1b[25;1H\n\x1b[J");
+    EXPECT_EQ(host::LeavingSequence(Viewport{2, 24, 80}, 25, false), "\x1b[24;1H\n\x1b[J");
+    EXPECT_EQ(host::LeavingSequence(Viewport{6, 20, 60}, 12, false), "\x1b[7;1H\n\x1b[J");
 }
 
 TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {

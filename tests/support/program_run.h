@@ -44,6 +44,9 @@ Outcome Run(const Options& options);
 // that runs it through a wrapper (setpriv) names it to the wrapper.
 std::string Program(const Options& options);
 
+// The environment a run of these options gets, as NAME=value texts.
+std::vector<std::string> Environment(const Options& options);
+
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);
 
