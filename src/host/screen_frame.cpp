@@ -52,7 +52,8 @@ void AppendFrame(std::string& out, const ScreenCells& cells, ScreenCursor cursor
     if (shown.rows != view.rows || shown.columns != view.columns) {
         shown.rows = view.rows;
         shown.columns = view.columns;
-        shown.cells.assign(static_cast<size_t>(view.rows * view.columns), Cell{});
+        shown.cells.assign(static_cast<size_t>(view.rows) * static_cast<size_t>(view.columns),
+                           Cell{});
         shown.known = false;
     }
     int atRow = 0, atColumn = 0;  // the terminal's cursor, 0 when not known

@@ -16,6 +16,12 @@ namespace host {
 
 namespace {
 
+// Whether iconv_open gave a converter: its failure value is defined as a cast of -1.
+bool Opened(iconv_t converter) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return converter != reinterpret_cast<iconv_t>(-1);
+}
+
 std::array<std::string, 256> glyphs;
 bool glyphsChosen = false;
 std::string characterSet = "UTF-8";
@@ -71,12 +77,12 @@ void FillGlyphs() {
         std::string glyph;
         if (character >= 0x20 && character < 0x7F) {
             glyph = std::string(1, static_cast<char>(character));  // ASCII is in every set
-        } else if (converter != reinterpret_cast<iconv_t>(-1)) {
+        } else if (Opened(converter)) {
             glyph = Converted(converter, Cp437Glyph(character));
         }
         glyphs[c] = glyph.empty() ? std::string(1, Cp437StandIn(character)) : glyph;
     }
-    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+    if (Opened(converter)) iconv_close(converter);
 }
 
 // The locale asked for, as setlocale reads the environment.
@@ -112,7 +118,7 @@ void ChooseScreenGlyphs() {
         characterSet = CharacterSetByName(RequestedLocale());
     }
     FillGlyphs();
-    std::setlocale(LC_CTYPE, previous.c_str());
+    (void)std::setlocale(LC_CTYPE, previous.c_str());
     glyphsChosen = true;
 }
 

@@ -1,6 +1,6 @@
 // Signal handlers here call only async-signal-safe functions (write, tcgetattr, tcsetattr,
-// tcflush, tcgetpgrp, getpgrp, sigaction, sigprocmask, raise, unlink), and read only what the
-// main line writes before it lets them run or publishes with a flag.
+// tcflush, tcgetpgrp, getpgrp, sigaction, sigprocmask, kill, getpid, _exit, unlink), and read only
+// what the main line writes before it lets them run or publishes with a flag.
 #include <termios.h>
 #include <unistd.h>
 
@@ -138,7 +138,7 @@ extern "C" void OnStop(int) {
     LeaveTerminal();
     SetDefault(SIGTSTP);
     Unblock(SIGTSTP);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    (void)kill(getpid(), SIGTSTP);  // stops here until SIGCONT
     struct sigaction action {};
     action.sa_handler = OnStop;
     action.sa_mask = HandledSignals();
@@ -153,7 +153,7 @@ extern "C" void OnEnd(int signal) {
     RemoveUnfinishedOutputNow();
     SetDefault(signal);
     Unblock(signal);
-    raise(signal);
+    (void)kill(getpid(), signal);
     _exit(128 + signal);  // not reached: the default action of these ends the process
 }
 
