@@ -482,6 +482,19 @@ TEST_F(TerminalRun, ErrorPauseRedrawsOnResize) {
     EXPECT_EQ(session.WaitForEnd().exitCode, 255);
 }
 
+// A STATUS.DAT planted with escape sequences in its log path: the screen shows them as the code
+// page's glyphs (byte 27 is an arrow); the terminal is never sent them.
+TEST_F(TerminalRun, ControlBytesFromTheBbsFilesAreShownNotObeyed) {
+    fixture::WriteFile(bbs_.HostDirectory(2) + "/status.dat",
+                       fixture::StatusRecord("", "C:\\POD\\\x1b]0;owned\x07\x1b[2J\\"));
+    pty_session::Session session(Run());
+    EXPECT_EQ(session.WaitForEnd().exitCode, 0);
+    std::string output = session.Output();
+    EXPECT_EQ(output.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(output.find("\x1b[2J"), std::string::npos);
+    EXPECT_TRUE(ShowsText(session.Show("utf-8"), "\\←]0;owned←[2J\\"));
+}
+
 struct PlainCase {
     const char* name;
     const char* term;
