@@ -23,7 +23,27 @@ constexpr std::string_view kGlyphs[256] = {
     "ⁿ", "²", "■",  "\u00a0",
 };
 
+// 0-31, then 128-255, sixteen to a line; 32-126 stand for themselves and 127 (a house) is ^.
+constexpr std::string_view kLowStandIns = " oo******oo*****><|!PS-|^v><L-^v";
+constexpr std::string_view kHighStandIns =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ".:#|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><||/~o..vn2* ";
+static_assert(kLowStandIns.size() == 32 && kHighStandIns.size() == 128);
+
 }  // namespace
+
+char Cp437StandIn(uint8_t character) {
+    if (character < 32) return kLowStandIns[character];
+    if (character < 127) return static_cast<char>(character);
+    if (character == 127) return '^';
+    return kHighStandIns[character - 128];
+}
 
 std::string_view Cp437Glyph(uint8_t character) {
     return kGlyphs[character];

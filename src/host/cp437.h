@@ -1,5 +1,5 @@
 // Code page 437: the block, shade and box characters the program draws with, and every character
-// as UTF-8, for showing the screen on a host terminal or in plain text.
+// as UTF-8 and as an ASCII stand-in, for showing the screen on a host terminal or in plain text.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,11 @@ constexpr char kDoubleHorizontal = '\xCD';  // ═
 
 // The glyph of a code page 437 character; 0 is shown as a blank.
 std::string_view Cp437Glyph(uint8_t character);
+
+// The printable ASCII character that stands in for a glyph where the terminal's character set
+// lacks it: ASCII itself; - | + for box lines and corners; # for blocks; . and : for the light and
+// medium shades, so that the progress meter's empty part differs from its full one; the letter
+// without its accent; the nearest sign for the rest (README.md lists them all).
+char Cp437StandIn(uint8_t character);
 
 }  // namespace host

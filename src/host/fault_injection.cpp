@@ -6,6 +6,9 @@
 //   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
 //                                     test learns every file operation a run makes
 //   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
+//   POSTPEAK_FAULT=read:9:hold        the 9th read waits (up to 20 s, less when a signal is
+//                                     handled meanwhile) and then goes ahead, so that a test can
+//                                     act on a run at that point: resize it, stop it, kill it
 //
 // Ordinals count the calls of each operation from 1, in the order of the run.
 #ifndef POSTPEAK_FAULT_INJECTION
@@ -16,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -87,7 +91,16 @@ bool ParseNumber(std::string_view text, long& value) {
     return true;
 }
 
+// In place of an errno: the operation waits, then succeeds.
+constexpr int kHold = -1;
+
+void Hold() {
+    timespec wait{20, 0};
+    nanosleep(&wait, nullptr);  // a handled signal ends it early
+}
+
 int ParseErrno(std::string_view text) {
+    if (text == "hold") return kHold;
     long number = 0;
     if (ParseNumber(text, number) && number > 0) return static_cast<int>(number);
     const auto* entry = std::find_if(std::begin(kErrnos), std::end(kErrnos),
@@ -187,6 +200,11 @@ int Consult(FileOp op, Subject describe) {
     if (!plan.logPath.empty()) Record(plan, index, ordinal, describe());
     auto fault = std::find_if(plan.faults.rbegin(), plan.faults.rend(),
                               [&](const Fault& f) { return f.op == op && f.ordinal == ordinal; });
+    if (fault != plan.faults.rend() && fault->error == kHold) {
+        Hold();
+        errno = savedErrno;
+        return 0;
+    }
     errno = savedErrno;
     return fault == plan.faults.rend() ? 0 : fault->error;
 }

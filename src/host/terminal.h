@@ -1,8 +1,8 @@
-// Showing the console's screen on the host: ANSI sequences on a real terminal, or the final screen
-// as plain text when output goes to a file or pipe (as under cron). Also the keyboard break.
+// Showing the console's screen on the host: ANSI sequences on a terminal of any size, or the final
+// screen as plain text when output goes to a file or pipe (as under cron), both in the glyphs of
+// the terminal's character set. Also the keyboard break.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "host/screen_cells.h"
@@ -11,7 +11,9 @@ namespace host {
 
 enum class Renderer { Terminal, Plain };
 
-// Chooses the renderer once, from standard output and TERM, and takes over SIGINT and SIGPIPE.
+// Chooses the renderer once: the terminal one when standard output is a terminal and TERM is set
+// and not "dumb"; chooses the glyphs from the locale and takes over the signals
+// (terminal_control.h).
 void StartScreen();
 Renderer ScreenRenderer();
 
@@ -19,24 +21,23 @@ Renderer ScreenRenderer();
 bool BreakRequested();
 void ClearBreakRequest();
 
-// Terminal renderer: draws what changed since the last call and puts the cursor in place.
-// Plain renderer: nothing. Returns 0 or the run-time error code of a failed write.
+// Terminal renderer: draws what changed since the last call and puts the cursor in place; all of
+// it after a resize or a stop. Plain renderer: nothing. Returns 0 or the run-time error code of a
+// failed write.
 int ShowScreen(const ScreenCells& cells, ScreenCursor cursor);
 void RingBell();
 
-// The end of the run's screen. Terminal: last redraw, attributes reset, cursor left at the console
-// cursor, echo of control characters restored. Plain: the screen as lines of UTF-8 text.
-// Returns 0 or the code of a failed write.
+// The end of the run's screen. Terminal: last redraw, attributes reset, the cursor at the start
+// of the line below the lowest row in use, the terminal's settings as found and typed keys
+// discarded. Plain: the screen as lines of text. Returns 0 or the code of a failed write.
 int FinishScreen(const ScreenCells& cells, ScreenCursor cursor);
 
-// Plain form of the screen: rows without trailing blanks, each ended by "\n", trailing empty rows
-// left out.
-std::string PlainScreenText(const ScreenCells& cells);
-
-// One line on standard error (plain mode's word to cron that the run ended badly).
+// One line on standard error (plain mode's word to cron that the run ended badly); in terminal
+// mode, after FinishScreen, it lands below the screen.
 void WriteErrorLine(std::string_view line);
 
-// Waits, ending early when a keyboard break arrives.
+// Waits, ending early when a keyboard break arrives; a resize or a return from a stop meanwhile
+// redraws the screen last shown.
 void SleepMilliseconds(int milliseconds);
 
 }  // namespace host

@@ -80,7 +80,7 @@ void ActOnBreak() {
     host::ClearBreakRequest();
     for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
     Show();
-    run_end::StopRun(255);
+    run_end::StopRun(255, "stopped by Ctrl-C.");
 }
 
 }  // namespace

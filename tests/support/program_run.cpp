@@ -36,11 +36,7 @@ std::string Program(const Options& options) {
     return options.shortPause ? POSTPEAK_FAULTS_BINARY : POSTPEAK_BINARY;
 }
 
-Outcome Run(const Options& options) {
-    fixture::TempDir capture;
-    std::string outPath = capture / "stdout";
-    std::string errPath = capture / "stderr";
-
+std::vector<std::string> Environment(const Options& options) {
     std::map<std::string, std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string text = *entry;
@@ -48,13 +44,25 @@ Outcome Run(const Options& options) {
         if (equals != std::string::npos)
             environment[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    // The screen's glyphs follow the locale: runs are in UTF-8 unless a test names another.
     for (auto it = environment.begin(); it != environment.end();) {
-        it = it->first.rfind("POSTPEAK_", 0) == 0 ? environment.erase(it) : std::next(it);
+        bool locale = it->first == "LANG" || it->first.rfind("LC_", 0) == 0;
+        it = it->first.rfind("POSTPEAK_", 0) == 0 || locale ? environment.erase(it) : std::next(it);
     }
+    environment["LC_ALL"] = "C.UTF-8";
     if (options.shortPause) environment["POSTPEAK_PAUSE_MS"] = "0";
     for (const auto& [name, value] : options.environment) environment[name] = value;
-    std::vector<std::string> envText;
-    for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
+    std::vector<std::string> text;
+    for (const auto& [name, value] : environment) text.push_back(name + "=" + value);
+    return text;
+}
+
+Outcome Run(const Options& options) {
+    fixture::TempDir capture;
+    std::string outPath = capture / "stdout";
+    std::string errPath = capture / "stderr";
+
+    std::vector<std::string> envText = Environment(options);
     std::vector<char*> envp;
     for (std::string& text : envText) envp.push_back(text.data());
     envp.push_back(nullptr);

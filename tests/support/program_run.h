@@ -21,7 +21,8 @@ struct Outcome {
 struct Options {
     std::string workingDirectory{};
     std::vector<std::string> arguments{};
-    std::map<std::string, std::string> environment{};  // added to (or replacing) the test's own
+    // Added to (or replacing) the test's own; the locale is LC_ALL=C.UTF-8 unless given here.
+    std::map<std::string, std::string> environment{};
     std::string binary{};  // the program to run; empty for the shipped one
     // For a run that ends in a run-time error and is not about the error report's five-second
     // pause: the build with the fault switch (when binary is empty), its pause cut to nothing.
@@ -42,6 +43,9 @@ Outcome Run(const Options& options);
 // The program a run of these options starts: binary, or the build that shortPause picks. A test
 // that runs it through a wrapper (setpriv) names it to the wrapper.
 std::string Program(const Options& options);
+
+// The environment a run of these options gets, as NAME=value texts.
+std::vector<std::string> Environment(const Options& options);
 
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);
