@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -25,5 +26,7 @@ constexpr char kDoubleHorizontal = '\xCD';  // ═
 
 // The glyph of a code page 437 character; 0 is shown as a blank.
 std::string_view Cp437Glyph(uint8_t character);
+// A DOS text as UTF-8: the printable ASCII characters as they are, every other byte as its glyph.
+std::string Cp437Text(std::string_view text);
 
 }  // namespace host
