@@ -21,11 +21,20 @@ std::string FromWorkingDirectory(const std::string& hostPath) {
     return directory == "/" ? "/" + hostPath : directory + "/" + hostPath;
 }
 
+// Host names are shown as their bytes are, but a control character (an escape sequence in a
+// directory's name) must not reach the sysop's terminal.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    }
+    return text;
+}
+
 std::string HostPart(const std::string& hostPath, const std::string& reason) {
     std::string part;
     if (!hostPath.empty()) part = "host " + hostPath;
     if (!reason.empty()) part += (part.empty() ? "" : ": ") + reason;
-    return part.empty() ? part : " (" + part + ")";
+    return part.empty() ? part : " (" + Printable(part) + ")";
 }
 
 }  // namespace

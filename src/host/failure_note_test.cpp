@@ -37,6 +37,10 @@ TEST(FailureNote, TextNamesTheOperationThePathsAndTheReason) {
           "LL",
           "/c/M\xC3\x9CLL", "no such file"},
          "opening C:\\MÜLL (host /c/MÜLL: no such file)"},
+        // Control characters reach no terminal: glyphs on the DOS side, "?" on the host's.
+        {"control characters",
+         {2, "opening", "C:\\\x1b[2J", "/c/\x1b[2J", "no such file"},
+         "opening C:\\←[2J (host /c/?[2J: no such file)"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);

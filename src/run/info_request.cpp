@@ -1,5 +1,6 @@
 #include "run/info_request.h"
 
+#include <algorithm>
 #include <array>
 
 #include "host/dos_path.h"
@@ -28,8 +29,8 @@ Request RequestOf(std::string_view commandTail) {
         if (static_cast<unsigned char>(commandTail[i]) > 32) return Request::None;
     }
     Request request = Request::None;
-    for (std::string_view help : kHelpWords) {
-        if (word == help) request = Request::Help;
+    if (std::find(kHelpWords.begin(), kHelpWords.end(), word) != kHelpWords.end()) {
+        request = Request::Help;
     }
     if (word == kVersionWord) request = Request::Version;
     // A configuration file that happens to bear the name is run, as it always was.
@@ -74,6 +75,7 @@ More in postpeak(1) and postpeak.cfg(5).
 std::string VersionText() {
     std::string text = std::string("postpeak ") + identity::ProgramVersion;
     std::string_view commit = POSTPEAK_COMMIT;
+    // cppcheck-suppress knownConditionTrueFalse ; the build decides, and cppcheck sees none
     if (!commit.empty()) text += " (commit " + std::string(commit) + ")";
     return text + "\n";
 }
