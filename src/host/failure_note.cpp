@@ -1,5 +1,6 @@
 #include "host/failure_note.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/cp437.h"
@@ -24,9 +25,9 @@ std::string FromWorkingDirectory(const std::string& hostPath) {
 // Host names are shown as their bytes are, but a control character (an escape sequence in a
 // directory's name) must not reach the sysop's terminal.
 std::string Printable(std::string text) {
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-    }
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
     return text;
 }
 
