@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -407,10 +406,13 @@ TEST(InformationWords, HelpNamesTheKeywordsDrivesAndExitCodes) {
 }
 
 TEST(InformationWords, VersionNamesTheCommitWhenTheBuildKnowsIt) {
-    program_run::Outcome outcome = program_run::Run({.arguments = {"--version"}});
-    EXPECT_TRUE(std::regex_match(outcome.output,
-                                 std::regex("postpeak 2\\.2( \\(commit [0-9a-f]{4,}\\))?\n")))
-        << outcome.output;
+    std::string output = program_run::Run({.arguments = {"--version"}}).output;
+    if (output == "postpeak 2.2\n") return;  // a build from sources outside git
+    const std::string before = "postpeak 2.2 (commit ";
+    ASSERT_TRUE(output.starts_with(before) && output.ends_with(")\n")) << output;
+    std::string commit = output.substr(before.size(), output.size() - before.size() - 2);
+    EXPECT_GE(commit.size(), 4u) << output;
+    EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), std::string::npos) << output;
 }
 
 // A configuration file that bears the name is run, as it always was; so is the word that is not
