@@ -143,8 +143,9 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
             return NotePathNotFound(dosPath, base, drive, current, parts, i, "");
         }
         std::string found = FindEntry(current, parts[i]);
-        if (found.empty())
+        if (found.empty()) {
             return NotePathNotFound(dosPath, base, drive, current, parts, i, parts[i]);
+        }
         current = Join(current, found);
     }
     if (!current.empty() && !IsDirectory(current)) {
