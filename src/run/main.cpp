@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
             line += " Its report failed with " + ErrorLine(exitCode, host::LastFailure());
         }
         host::WriteErrorLine(line);
-    } else if (complaint != nullptr) {
+    } else if (complaint != nullptr && host::ScreenRenderer() == host::Renderer::Plain) {
+        // On a terminal the screen shows the complaint already, as its last line.
         host::WriteErrorLine(std::string("PostPeak: ") + complaint);
     }
     if (shown != 0 && exitCode == 0) {
