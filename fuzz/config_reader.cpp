@@ -17,8 +17,9 @@ constexpr const char* kTarget = "config_reader";
 constexpr size_t kLineLimit = 128;
 
 // The lines of a configuration file: CR, CR LF or LF end a line, byte 26 ends the file, and of a
-// longer line the first 128 characters count.
+// longer line the first 128 characters count. A UTF-8 byte order mark at its start is no text.
 std::vector<std::string> ModelLines(std::string_view file) {
+    if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
     std::vector<std::string> lines;
     for (size_t pos = 0;;) {
         fuzz_support::ModelLine line =

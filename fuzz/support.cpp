@@ -10,6 +10,7 @@
 
 #include "run/config.h"
 #include "support/console.h"
+#include "support/warnings.h"
 
 namespace fuzz_support {
 
@@ -65,6 +66,7 @@ void ResetProgramState() {
     console::SetupConsole();
     sigaction(SIGINT, &fuzzerInterrupt, nullptr);
     config::SetDefaultSettings();
+    warnings::Clear();
 }
 
 std::string_view AsText(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian package that cpack -G DEB makes from the build tree: its control fields, its files
 # with their modes and owners, and the program unpacked from it (dpkg -x into a scratch folder,
-# never installed on the machine) showing its usage screen.
+# never installed on the machine) showing its usage screen and its version.
 #   package_test.sh CPACK BUILD_DIR MAN_SUFFIX
 # Exits with 77 (a skip) when the machine lacks the Debian tools.
 set -eu
@@ -73,4 +73,9 @@ status=0
 "$work/root/usr/bin/postpeak" >"$work/usage" 2>&1 </dev/null || status=$?
 [ "$status" -eq 0 ] || fail "the unpacked postpeak exited with $status"
 grep -q "POSTPEAK <Configuration File>" "$work/usage" || fail "no usage screen: $(cat "$work/usage")"
-echo "package_test: $(basename "$deb") holds what it should, and its postpeak runs"
+status=0
+(cd "$work" && "$work/root/usr/bin/postpeak" --version) >"$work/version" 2>&1 </dev/null || status=$?
+[ "$status" -eq 0 ] || fail "the unpacked postpeak --version exited with $status"
+grep -Eqx 'postpeak 2\.2( \(commit [0-9a-f]+\))?' "$work/version" ||
+    fail "postpeak --version printed: $(cat "$work/version")"
+echo "package_test: $(basename "$deb") holds what it should, and its postpeak runs: $(cat "$work/version")"

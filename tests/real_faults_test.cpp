@@ -171,6 +171,7 @@ struct ErrorLogCase {
     mode_t logMode;
     int exitCode;
     bool entryWritten;
+    const char* failedReport;  // what the report failed at, when it did
 };
 
 void PrintTo(const ErrorLogCase& c, std::ostream* os) {
@@ -179,10 +180,10 @@ void PrintTo(const ErrorLogCase& c, std::ostream* os) {
 
 const ErrorLogCase kErrorLogCases[] = {
     // No log and no right to make one: the screen alone tells of the error.
-    {"ReadOnlyDirectoryNoLog", 0555, false, 0, 5, false},
+    {"ReadOnlyDirectoryNoLog", 0555, false, 0, 5, false, "creating"},
     // An existing log that may be written is appended to even in a read-only directory.
-    {"ReadOnlyDirectoryWritableLog", 0555, true, 0666, 2, true},
-    {"ReadOnlyLog", 0777, true, 0444, 5, false},
+    {"ReadOnlyDirectoryWritableLog", 0555, true, 0666, 2, true, nullptr},
+    {"ReadOnlyLog", 0777, true, 0444, 5, false, "opening"},
 };
 
 class ErrorLogPermissions : public PermissionFaults,
@@ -203,16 +204,23 @@ TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
     EXPECT_NE(outcome.output.find("[> Runtime error     : 2."), std::string::npos)
         << outcome.output;
-    EXPECT_NE(outcome.errors.find("run-time error 2: File not found."), std::string::npos)
-        << outcome.errors;
+    // Standard error names the file that ended the run, and the one that ended its report.
+    std::string told =
+        "PostPeak: run-time error 2: File not found: opening C:\\NODE1\\MBOARDS.DAT "
+        "(host " +
+        bbs.Bbs("NODE1/MBOARDS.DAT") + ": no such file)";
+    if (c.failedReport != nullptr) {
+        told += std::string(" Its report failed with run-time error 5: File access denied: ") +
+                c.failedReport + " RUNERROR.LOG (host " + fs::canonical(bbs.Work("")).string() +
+                "/RUNERROR.LOG: permission denied)";
+    }
+    EXPECT_EQ(outcome.errors, told + "\n");
     std::string log = bbs.ErrorLog();
     if (c.entryWritten) {
         EXPECT_EQ(log.rfind(earlier, 0), 0u);
         EXPECT_TRUE(HasEntryFor(log, 2, "File not found")) << log;
     } else {
         EXPECT_EQ(log, c.existingLog ? earlier : "");
-        EXPECT_NE(outcome.errors.find("Its report failed with run-time error 5"), std::string::npos)
-            << outcome.errors;
     }
     EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
 }

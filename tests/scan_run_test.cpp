@@ -185,6 +185,7 @@ struct SparseLogs {
     const char* name;
     std::map<int, int> postsByDay;  // the logs that exist, with their posts to General
     Counts counts;
+    std::string errors = "";  // standard error, {root} for the test's directory
 };
 
 void PrintTo(const SparseLogs& logs, std::ostream* out) {
@@ -206,7 +207,7 @@ TEST_P(MissingLogs, AreSkippedAndTheMeterStillAdvances) {
     program_run::Outcome outcome = bbs.Run();
 
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.errors, fixture::WithRoot(GetParam().errors, dir.path()));
     // The line ends after a missing log leave no trace: the next message follows the frame.
     EXPECT_EQ(Rows(outcome, 9, 8), ScanRows(1, MeterLine(1, "SYSOP7.LOG", 40, 100)));
     EXPECT_EQ(sample_bbs::RankedCounts(fixture::ReadFile(bbs.BulletinPath())), GetParam().counts);
@@ -216,7 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
     Logs, MissingLogs,
     testing::Values(SparseLogs{"Gaps", {{0, 2}, {3, 1}, {7, 3}}, {{"General", 6}}},
                     SparseLogs{"LastOneMissing", {{0, 1}, {1, 1}, {6, 2}}, {{"General", 4}}},
-                    SparseLogs{"NoneAtAll", {}, {}}),
+                    // A node without a single log is no day without posts but a mistake.
+                    SparseLogs{"NoneAtAll",
+                               {},
+                               {},
+                               "PostPeak: warning: node 1 has no sysop log SYSOP.LOG to SYSOP7.LOG "
+                               "in C:\\POD\\NODE1\\ (host {root}/c/pod/node1)\n"
+                               "PostPeak: warning: the bulletin lists no base: no post to the 1 "
+                               "board counted was found in the sysop logs\n"}),
     [](const testing::TestParamInfo<SparseLogs>& info) { return info.param.name; });
 
 // --- Several nodes ---
@@ -275,7 +283,7 @@ struct BrokenStatus {
     bool present;  // false: STATUS.DAT is missing from node 2's directory
     int exitCode;
     std::vector<std::string> rows;  // screen rows from 10 on, to the error's description
-    std::string stderrLine;
+    std::string stderrLine;         // {root} for the test's directory
 };
 
 void PrintTo(const BrokenStatus& status, std::ostream* out) {
@@ -302,7 +310,7 @@ TEST_P(NodeStatusFailure, EndsTheRunWithTheErrorsCode) {
     program_run::Outcome outcome = bbs.RunWithShortPause();
 
     EXPECT_EQ(outcome.exitCode, broken.exitCode);
-    EXPECT_EQ(outcome.errors, broken.stderrLine);
+    EXPECT_EQ(outcome.errors, fixture::WithRoot(broken.stderrLine, dir.path()));
     EXPECT_EQ(Rows(outcome, 10, broken.rows.size()), broken.rows) << outcome.output;
     EXPECT_FALSE(fixture::FileExists(bbs.BulletinPath()));
     EXPECT_TRUE(fixture::FileExists(dir / "RUNERROR.LOG"));
@@ -318,14 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             {"", "[> PostPeak Error! <]", "[> Runtime error     : 2.",
              "[> Type of error     : DOS error.", "[> Error description : File not found."},
-            "PostPeak: run-time error 2: File not found.\n"},
+            "PostPeak: run-time error 2: File not found: opening C:\\POD\\NODE2\\STATUS.DAT (host "
+            "{root}/c/pod/node2/STATUS.DAT: no such file)\n"},
         BrokenStatus{
             "ShorterThanARecord",
             true,
             100,
             {StatusLine(2), "", "[> PostPeak Error! <]", "[> Runtime error     : 100.",
              "[> Type of error     : I/O error.", "[> Error description : Disk read error."},
-            "PostPeak: run-time error 100: Disk read error.\n"}),
+            "PostPeak: run-time error 100: Disk read error: reading C:\\POD\\NODE2\\STATUS.DAT "
+            "(host {root}/c/pod/node2/status.dat: the file ends 6252 bytes into a 6253-byte "
+            "record)\n"}),
     [](const testing::TestParamInfo<BrokenStatus>& info) { return info.param.name; });
 
 }  // namespace

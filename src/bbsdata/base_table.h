@@ -54,6 +54,18 @@ inline BaseSlot& Slot(int i) {
 // The board file as the fill left it open; the ranking measures it.
 extern host::RecordFile BoardFile;
 
+// How the boards read by the last fill fared in the selection, test by test.
+struct SelectionTally {
+    int32_t boards = 0;       // records read (at most 301)
+    int32_t ofKind = 0;       // of a kind that is counted
+    int32_t withinLevel = 0;  // and of a level of at most TOPSL
+    int32_t selected = 0;     // and of a flag letter in the FlagSet
+};
+extern SelectionTally Tally;
+
 void FillBaseTable();
+
+// Why the fill selected no board, in the settings' words; empty when it selected some.
+std::string NoBoardSelectedReason();
 
 }  // namespace base_table

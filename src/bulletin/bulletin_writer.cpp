@@ -16,6 +16,7 @@
 #include "support/console.h"
 #include "support/date_texts.h"
 #include "support/run_error.h"
+#include "support/warnings.h"
 
 namespace bulletin_writer {
 
@@ -65,6 +66,20 @@ std::string RankLine(int rank, const BaseSlot& slot) {
     return line;
 }
 
+// A bulletin without a base is what the BBS shows its callers, so the sysop hears why.
+void NoteEmptyBulletin() {
+    const RunSettings& s = config::Settings;
+    std::string reason = base_table::NoBoardSelectedReason();
+    if (s.NUMBASES <= 0) {
+        reason = "NUMBASES is " + colour_writer::IntToText(s.NUMBASES);
+    } else if (reason.empty()) {
+        int32_t selected = base_table::Tally.selected;
+        reason = "no post to the " + std::to_string(selected) +
+                 (selected == 1 ? " board" : " boards") + " counted was found in the sysop logs";
+    }
+    warnings::Note("the bulletin lists no base: " + reason);
+}
+
 }  // namespace
 
 void WriteBulletin() {
@@ -103,9 +118,11 @@ void WriteBulletin() {
         host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize));
     uint8_t record[base_table::kBoardRecordSize];
     int lastRank = std::min<int>(s.NUMBASES, base_table::kBaseSlots);
+    int listed = 0;
     for (int rank = 1; rank <= lastRank; ++rank) {
         BaseSlot& slot = base_table::Slot(rank);
         if (!Listed(slot)) continue;
+        ++listed;
         run_error::CheckOutcome(host::SeekRecord(boards, slot.recordNumber));
         run_error::CheckOutcome(host::ReadRecord(boards, record));
         // The slot's name in the BaseTable becomes the board's name as stored, colour codes and
@@ -113,6 +130,7 @@ void WriteBulletin() {
         slot.name = base_table::DecodeBoardRecord(record).name;
         Write(bulletin, RankLine(rank, slot));
     }
+    if (listed == 0) NoteEmptyBulletin();
 
     Write(bulletin, RuleLine());
     Write(bulletin, Prefixed(std::string("PostPeak v") + identity::ProgramVersion + " " +

@@ -5,11 +5,14 @@
 #include "counting/name_index.h"
 #include "counting/progress_meter.h"
 #include "host/cp437.h"
+#include "host/failure_note.h"
+#include "host/run_codes.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
+#include "support/warnings.h"
 
 namespace log_scanner {
 
@@ -40,6 +43,44 @@ void DrawMeterFrame() {
                            "Node " + colour_writer::IntToText(node_status::NodeNumber) + " Logs");
 }
 
+// What a node's scan found of its logs, for the warnings at its end.
+struct LogsFound {
+    int opened = 0;
+    int unreadable = 0;  // there, but the open failed
+    host::FailureNote firstUnreadable;
+};
+
+// A log that is absent, or whose directory or drive is, is a day without posts; any other
+// failure means that the log is there but cannot be read.
+bool Absent(int code) {
+    return code == kFileNotFound || code == kPathNotFound || code == kInvalidDrive;
+}
+
+void NoteLogsFound(const LogsFound& found) {
+    const RunSettings& s = config::Settings;
+    std::string node = "node " + colour_writer::IntToText(node_status::NodeNumber);
+    if (found.unreadable == 1) {
+        warnings::Note(node + ": sysop log " + host::FailureText(found.firstUnreadable) +
+                       " could not be read; it counts as a day without posts");
+    } else if (found.unreadable > 1) {
+        warnings::Note(node + ": " + std::to_string(found.unreadable) +
+                       " sysop logs could not be read, the first " +
+                       host::FailureText(found.firstUnreadable) +
+                       "; they count as days without posts");
+    } else if (found.opened == 0) {
+        const std::string& dir = node_status::LogDirectory;
+        std::string names = LogFileName(s.FIRSTLOG);
+        if (s.LASTLOG != s.FIRSTLOG) names += " to " + LogFileName(s.LASTLOG);
+        std::string text = node + " has no sysop log " + names + " in " + host::PathOnHost(dir);
+        if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') {
+            // The BBS's own record gives the directory; without a separator the names run on.
+            text += "; no \\ ends it, so the logs are looked for as " +
+                    host::Cp437Text(dir + LogFileName(s.FIRSTLOG)) + " and so on";
+        }
+        warnings::Note(text);
+    }
+}
+
 }  // namespace
 
 void ScanNodeLogs() {
@@ -65,6 +106,7 @@ void ScanNodeLogs() {
     }
 
     LogsDone = 0;
+    LogsFound found;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
         colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
@@ -72,16 +114,21 @@ void ScanNodeLogs() {
         console::UpdateScreen();
 
         host::TextFile log;
-        bool opened = host::OpenTextForReading(log, node_status::LogDirectory + CurrentLogName,
-                                               host::FileKinds::RegularOnly, FileTextBuffer,
-                                               kFileTextBufferSize) == 0;
-        if (opened) {
+        int code = host::OpenTextForReading(log, node_status::LogDirectory + CurrentLogName,
+                                            host::FileKinds::RegularOnly, FileTextBuffer,
+                                            kFileTextBufferSize);
+        if (code == 0) {
+            ++found.opened;
             run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;
             run_error::CheckOutcome(host::CloseText(log));
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
+            if (!Absent(code) && found.unreadable++ == 0) {
+                found.firstUnreadable = host::LastFailure();
+                found.firstUnreadable.operation.clear();
+            }
             ++LogsDone;
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
@@ -92,6 +139,7 @@ void ScanNodeLogs() {
     console::SetTextColour(14);
     console::MoveCursor(79, MeterRow + 2);
     colour_writer::NewLine();
+    NoteLogsFound(found);
 }
 
 }  // namespace log_scanner

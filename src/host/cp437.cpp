@@ -49,4 +49,18 @@ std::string_view Cp437Glyph(uint8_t character) {
     return kGlyphs[character];
 }
 
+std::string Cp437Text(std::string_view text) {
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte >= 32 && byte < 127) {
+            utf8 += c;
+        } else {
+            utf8 += kGlyphs[byte];
+        }
+    }
+    return utf8;
+}
+
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -25,6 +26,8 @@ constexpr char kDoubleHorizontal = '\xCD';  // ═
 
 // The glyph of a code page 437 character; 0 is shown as a blank.
 std::string_view Cp437Glyph(uint8_t character);
+// A DOS text as UTF-8: the printable ASCII characters as they are, every other byte as its glyph.
+std::string Cp437Text(std::string_view text);
 
 // The printable ASCII character that stands in for a glyph where the terminal's character set
 // lacks it: ASCII itself; - | + for box lines and corners; # for blocks; . and : for the light and

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/failure_note.h"
 #include "host/file_io.h"
 #include "host/run_codes.h"
 
@@ -55,19 +56,60 @@ std::string FindEntry(const std::string& directory, const std::string& name) {
     return *std::min_element(matches.begin(), matches.end());
 }
 
+// DOS drops the trailing blanks of a name: "TOPBASES.BBS " is TOPBASES.BBS.
+std::string WithoutTrailingBlanks(std::string part) {
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part;
+}
+
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
     std::string part;
     for (char c : path) {
         if (c == '\\' || c == '/') {
+            part = WithoutTrailingBlanks(part);
             if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
             part += c;
         }
     }
-    parts.push_back(part);  // the last one, empty when the path ends in a separator
+    // The last one, empty when the path ends in a separator.
+    parts.push_back(WithoutTrailingBlanks(part));
     return parts;
+}
+
+// A directory on the way as the sysop knows it: from the drive's directory when a drive maps it.
+std::string OnDrive(const std::string& path, const std::string& base) {
+    if (base.empty() || base == "/" || path.size() <= base.size() || path.rfind(base, 0) != 0) {
+        return path;
+    }
+    return path.substr(base.back() == '/' ? base.size() : base.size() + 1);
+}
+
+// Notes why the path ends at directory (a missing entry in it when missing is given, else the
+// directory itself), with what the path maps to: the part that exists, then the rest as given.
+int NotePathNotFound(const std::string& dosPath, const std::string& base, char drive,
+                     const std::string& directory, const std::vector<std::string>& parts,
+                     size_t rest, const std::string& missing) {
+    std::string mapped = directory;
+    for (size_t i = rest; i < parts.size(); ++i) {
+        if (!parts[i].empty()) mapped = Join(mapped, parts[i]);
+    }
+    std::string reason;
+    if (!missing.empty()) {
+        std::vector<std::string> entries;
+        int error = file_io::ListDirectory(directory.empty() ? "." : directory, entries);
+        reason = error != 0 ? "cannot list " + OnDrive(directory, base) + ": " + HostReason(error)
+                            : "no directory " + OnDrive(Join(directory, missing), base);
+    } else if (drive != 0 && directory == base) {
+        reason = "no directory " + base + " (POSTPEAK_DRIVE_" + drive + ")";
+    } else if (Exists(directory)) {
+        reason = OnDrive(directory, base) + " is not a directory";
+    } else {
+        reason = "no directory " + OnDrive(directory, base);
+    }
+    return NoteFailure(kPathNotFound, "", dosPath, mapped, reason);
 }
 
 }  // namespace
@@ -75,12 +117,19 @@ std::vector<std::string> Components(const std::string& path) {
 int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::string path = dosPath.substr(0, kMaxPathLength);
     std::string base;
+    char drive = 0;
     bool hasDrive = path.size() >= 2 && path[1] == ':' &&
                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     if (hasDrive) {
-        std::string variable = std::string("POSTPEAK_DRIVE_") + FoldCase(path[0]);
+        drive = FoldCase(path[0]);
+        std::string variable = std::string("POSTPEAK_DRIVE_") + drive;
         const char* mapped = std::getenv(variable.c_str());
-        if (mapped == nullptr || mapped[0] == '\0') return kInvalidDrive;
+        if (mapped == nullptr || mapped[0] == '\0') {
+            std::string letter = std::string(1, drive) + ":";
+            return NoteFailure(kInvalidDrive, "", dosPath, "",
+                               "drive " + letter + " has no mapping: set " + variable +
+                                   " to the host directory mounted as " + letter);
+        }
         base = mapped;
         path.erase(0, 2);
     } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
@@ -90,12 +139,18 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::vector<std::string> parts = Components(path);
     std::string current = base;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (!current.empty() && !IsDirectory(current)) return kPathNotFound;
+        if (!current.empty() && !IsDirectory(current)) {
+            return NotePathNotFound(dosPath, base, drive, current, parts, i, "");
+        }
         std::string found = FindEntry(current, parts[i]);
-        if (found.empty()) return kPathNotFound;
+        if (found.empty()) {
+            return NotePathNotFound(dosPath, base, drive, current, parts, i, parts[i]);
+        }
         current = Join(current, found);
     }
-    if (!current.empty() && !IsDirectory(current)) return kPathNotFound;
+    if (!current.empty() && !IsDirectory(current)) {
+        return NotePathNotFound(dosPath, base, drive, current, parts, parts.size() - 1, "");
+    }
     const std::string& last = parts.back();
     if (last.empty()) {
         hostPath = current.empty() ? "." : current;
@@ -104,6 +159,13 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::string found = FindEntry(current, last);
     hostPath = Join(current, found.empty() ? last : found);
     return 0;
+}
+
+bool DosPathExists(const std::string& dosPath) {
+    std::string hostPath;
+    bool exists = HostPathOf(dosPath, hostPath) == 0 && Exists(hostPath);
+    ClearFailureNote();
+    return exists;
 }
 
 }  // namespace host

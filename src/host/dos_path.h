@@ -11,10 +11,15 @@ constexpr size_t kMaxPathLength = 79;
 // Turns a DOS-form path (C:\POD\DATA\STATUS.DAT, \ETC\X, LOGS/SYSOP.LOG) into a host path.
 // A drive letter X maps to the directory in the environment variable POSTPEAK_DRIVE_X; a leading
 // separator starts at the host's root, anything else at the working directory. Both "\" and "/"
-// separate. Each existing component is found ignoring the case of a-z (the exact name first, else
-// the first match in sorted order); a last component that does not exist keeps the case given.
+// separate; trailing blanks of a component are dropped, as DOS drops them. Each existing
+// component is found ignoring the case of a-z (the exact name first, else the first match in
+// sorted order); a last component that does not exist keeps the case given.
 // Returns 0, or kInvalidDrive for a drive with no mapping, or kPathNotFound for a directory on the
-// way that is missing.
+// way that is missing; a failure is noted (failure_note.h) with no operation.
 int HostPathOf(const std::string& dosPath, std::string& hostPath);
+
+// Whether anything is there under a DOS name, so that a command word can be told from a file of
+// that name. Leaves no failure noted.
+bool DosPathExists(const std::string& dosPath);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/failure_note.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "support/fixture.h"
@@ -87,6 +88,13 @@ TEST_F(DosPathTest, ResolvesDosPathsOnTheLowerCaseTree) {
         {"exact case variant wins", "C:\\MIXED\\board.dat", 0, "c/mixed/board.dat"},
         {"else the first in sorted order", "C:\\MIXED\\BOARD.DAT", 0, "c/mixed/Board.dat"},
         {"directory variants alike", "C:\\TWIN\\X.DAT", 0, "c/Twin/x.dat"},
+        // DOS drops the trailing blanks of a name, so a blank after a path names the same file.
+        {"trailing blanks of a name", "C:\\POD\\DATA\\STATUS.DAT  ", 0, "c/pod/data/status.dat"},
+        {"trailing blanks of a directory", "C:\\POD \\DATA\\STATUS.DAT", 0,
+         "c/pod/data/status.dat"},
+        {"a new file's name without them", "C:\\POD\\DATA\\NEW.BBS ", 0, "c/pod/data/NEW.BBS"},
+        {"a name of blanks alone", "C:\\POD\\DATA\\   ", 0, "c/pod/data"},
+        {"leading blanks stay", "C:\\POD\\ DATA\\STATUS.DAT", 3, ""},
         {"missing middle component", "C:\\POD\\NONE\\STATUS.DAT", 3, ""},
         {"a file as middle component", "C:\\POD\\DATA\\STATUS.DAT\\X", 3, ""},
         {"unmapped drive", "D:\\POD\\DATA\\STATUS.DAT", 15, ""},
@@ -106,6 +114,68 @@ TEST_F(DosPathTest, ResolvesDosPathsOnTheLowerCaseTree) {
         EXPECT_EQ(fs::weakly_canonical(hostPath), fs::weakly_canonical(dir_ / c.expected))
             << hostPath;
     }
+}
+
+// What a failure leaves noted for the sysop: how far the path maps on the host, and why not on.
+TEST_F(DosPathTest, FailuresAreNotedWithTheHostPathAndTheReason) {
+    const std::string tmp = fs::canonical(dir_.path()).string();
+    EnvSetting driveF("POSTPEAK_DRIVE_F", (dir_ / "nowhere").c_str());
+    struct NotedCase {
+        std::string dosPath;
+        int code;
+        std::string hostPath;  // "<tmp>" for the temporary tree
+        std::string reason;
+    };
+    const NotedCase cases[] = {
+        {"C:\\POD\\NONE\\STATUS.DAT", 3, "<tmp>/c/pod/NONE/STATUS.DAT", "no directory pod/NONE"},
+        {"C:\\POD\\DATA\\STATUS.DAT\\X", 3, "<tmp>/c/pod/data/status.dat/X",
+         "pod/data/status.dat is not a directory"},
+        {"C:\\Pod\\None\\", 3, "<tmp>/c/pod/None", "no directory pod/None"},
+        {"NONE\\STATUS.DAT", 3, "<tmp>/NONE/STATUS.DAT", "no directory NONE"},
+        {"F:\\X", 3, "<tmp>/nowhere/X", "no directory <tmp>/nowhere (POSTPEAK_DRIVE_F)"},
+        {"d:\\POD", 15, "",
+         "drive D: has no mapping: set POSTPEAK_DRIVE_D to the host directory mounted as D:"},
+        {"E:\\X", 15, "",
+         "drive E: has no mapping: set POSTPEAK_DRIVE_E to the host directory mounted as E:"},
+    };
+    WorkingDirectory inTree(dir_.path());
+    auto inTmp = [&tmp](std::string text) {
+        if (size_t at = text.find("<tmp>"); at != std::string::npos) text.replace(at, 5, tmp);
+        return text;
+    };
+    for (const NotedCase& c : cases) {
+        SCOPED_TRACE(c.dosPath);
+        host::ClearFailureNote();
+        std::string hostPath;
+        ASSERT_EQ(host::HostPathOf(c.dosPath, hostPath), c.code);
+        const host::FailureNote& note = host::LastFailure();
+        EXPECT_EQ(note.code, c.code);
+        EXPECT_EQ(note.operation, "");
+        EXPECT_EQ(note.dosPath, c.dosPath);
+        EXPECT_EQ(note.hostPath, inTmp(c.hostPath));
+        EXPECT_EQ(note.reason, inTmp(c.reason));
+    }
+}
+
+TEST_F(DosPathTest, ADirectoryThatCannotBeListedIsTheReason) {
+    if (geteuid() == 0) GTEST_SKIP() << "root lists any directory";
+    fixture::MakeDirectories(dir_ / "c/locked/inner");
+    fs::permissions(dir_ / "c/locked", fs::perms::owner_exec);
+    std::string hostPath;
+    // The exact name is found without a listing; another case needs one.
+    EXPECT_EQ(host::HostPathOf("C:\\LOCKED\\inner\\", hostPath), 0);
+    EXPECT_EQ(host::HostPathOf("C:\\LOCKED\\INNER\\X", hostPath), 3);
+    EXPECT_EQ(host::LastFailure().reason, "cannot list locked: permission denied");
+    fs::permissions(dir_ / "c/locked", fs::perms::owner_all);
+}
+
+TEST_F(DosPathTest, TellsWhetherANameIsThere) {
+    WorkingDirectory inTree(dir_.path());
+    EXPECT_TRUE(host::DosPathExists("C:\\POD\\DATA\\STATUS.DAT"));
+    EXPECT_TRUE(host::DosPathExists("c\\pod"));
+    EXPECT_FALSE(host::DosPathExists("--help"));
+    EXPECT_FALSE(host::DosPathExists("D:\\X"));
+    EXPECT_EQ(host::LastFailure().code, 0);
 }
 
 TEST_F(DosPathTest, OpensThroughThePathLayerGiveItsCodes) {

@@ -18,6 +18,8 @@ struct RecordFile {
 
     file_io::Handle handle = file_io::kNoHandle;
     size_t recordSize = 0;
+    std::string dosPath;  // as opened, and the host path it maps to: for a failure's note
+    std::string hostPath;
 };
 
 int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize);

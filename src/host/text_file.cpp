@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/dos_path.h"
+#include "host/failure_note.h"
 #include "host/host_errors.h"
 #include "host/run_codes.h"
 #include "host/unfinished_output.h"
@@ -34,7 +35,7 @@ int Refill(TextFile& file) {
     if (file.position < file.end || file.physicalEnd) return 0;
     size_t got = 0;
     if (int error = file_io::ReadSome(file.handle, file.buffer, file.capacity, got)) {
-        return ReadErrorCode(error);
+        return NoteHostFailure(ReadErrorCode(error), "reading", file.dosPath, file.hostPath, error);
     }
     file.position = 0;
     file.end = got;
@@ -45,16 +46,21 @@ int Refill(TextFile& file) {
 int WriteOut(TextFile& file, file_io::WriteKind kind) {
     if (file.position == 0) return 0;
     if (int error = file_io::WriteAll(file.handle, file.buffer, file.position, kind)) {
-        return WriteErrorCode(error);
+        return NoteHostFailure(WriteErrorCode(error), "writing", file.dosPath, file.hostPath,
+                               error);
     }
     file.position = 0;
     return 0;
 }
 
-int OpenOutput(TextFile& file, const std::string& hostPath, file_io::OpenMode mode, uint8_t* buffer,
-               size_t capacity) {
-    if (int error = file_io::Open(hostPath, mode, file.handle)) return OpenErrorCode(error);
+int OpenOutput(TextFile& file, const std::string& dosPath, const std::string& hostPath,
+               file_io::OpenMode mode, uint8_t* buffer, size_t capacity) {
+    if (int error = file_io::Open(hostPath, mode, file.handle)) {
+        return NoteHostFailure(OpenErrorCode(error), "creating", dosPath, hostPath, error);
+    }
     file.output = true;
+    file.dosPath = dosPath;
+    file.hostPath = hostPath;
     UseBuffer(file, buffer, capacity);
     return 0;
 }
@@ -91,12 +97,14 @@ TextFile::~TextFile() {
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds, uint8_t* buffer,
                        size_t capacity) {
     std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return code;
+    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
     file_io::FileInfo info;
     if (int code = OpenChecked(hostPath, file_io::OpenMode::Read, kinds, file.handle, info)) {
-        return code;
+        return NoteOperation(code, "opening", path);
     }
     file.output = false;
+    file.dosPath = path;
+    file.hostPath = hostPath;
     UseBuffer(file, buffer, capacity);
     return 0;
 }
@@ -144,22 +152,27 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
 
 int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return code;
+    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "creating", path);
     // A name that is taken fails as EEXIST, which is access denied.
-    return OpenOutput(file, hostPath, file_io::OpenMode::CreateNew, buffer, capacity);
+    return OpenOutput(file, path, hostPath, file_io::OpenMode::CreateNew, buffer, capacity);
 }
 
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return code;
+    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "creating", path);
     file_io::FileInfo info;
     int looked = file_io::StatPath(hostPath, info);
     bool exists = looked == 0;
     // Only an absent target may be taken for a new one; anything else would lose its mode.
-    if (!exists && looked != ENOENT) return ReadErrorCode(looked);
+    if (!exists && looked != ENOENT) {
+        return NoteHostFailure(ReadErrorCode(looked), "creating", path, hostPath, looked);
+    }
     if (exists && info.kind != file_io::FileKind::Regular) {
-        if (info.kind == file_io::FileKind::Directory) return kAccessDenied;
-        return OpenOutput(file, hostPath, file_io::OpenMode::Truncate, buffer, capacity);
+        if (info.kind == file_io::FileKind::Directory) {
+            return NoteFailure(kAccessDenied, "creating", path, hostPath,
+                               "a directory, not a file");
+        }
+        return OpenOutput(file, path, hostPath, file_io::OpenMode::Truncate, buffer, capacity);
     }
     // A symbolic link keeps pointing where it did: the file it names is the one replaced.
     std::string target;
@@ -170,17 +183,21 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
     std::string temporary;
     if (int error = file_io::CreateUnique(DirectoryOf(target) + "/." + NameOf(target) + ".", handle,
                                           temporary)) {
-        return error == ENOENT ? kPathNotFound : OpenErrorCode(error);
+        return NoteFailure(
+            error == ENOENT ? kPathNotFound : OpenErrorCode(error), "creating", path, hostPath,
+            "cannot create a file in " + DirectoryOf(target) + ": " + HostReason(error));
     }
     // The bulletin must stay readable to the BBS as the file it replaces was.
     uint32_t permissions = exists ? info.permissions : file_io::NewFilePermissions();
     if (int error = file_io::SetPermissions(handle, permissions)) {
         file_io::LetGo(handle);
         file_io::Remove(temporary);
-        return OpenErrorCode(error);
+        return NoteHostFailure(OpenErrorCode(error), "creating", path, hostPath, error);
     }
     file.handle = handle;
     file.output = true;
+    file.dosPath = path;
+    file.hostPath = hostPath;
     file.temporaryPath = temporary;
     NoteUnfinishedOutput(temporary);
     file.targetPath = target;
@@ -190,16 +207,16 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
 
 int OpenTextForAppend(TextFile& file, const std::string& path) {
     std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return code;
+    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
     file_io::Handle handle = file_io::kNoHandle;
     file_io::FileInfo info;
     if (int code = OpenChecked(hostPath, file_io::OpenMode::Update, FileKinds::RegularOnly, handle,
                                info)) {
-        return code;
+        return NoteOperation(code, "opening", path);
     }
-    auto fail = [&handle](int code) {
+    auto fail = [&](int code, std::string_view operation, int error) {
         file_io::LetGo(handle);
-        return code;
+        return NoteHostFailure(code, operation, path, hostPath, error);
     };
     int64_t length = info.size;
     int64_t tailStart = length > 128 ? length - 128 : 0;
@@ -207,15 +224,20 @@ int OpenTextForAppend(TextFile& file, const std::string& path) {
     size_t got = 0;
     if (int error = file_io::ReadAt(handle, tail, static_cast<size_t>(length - tailStart),
                                     tailStart, got)) {
-        return fail(ReadErrorCode(error));
+        return fail(ReadErrorCode(error), "reading", error);
     }
     if (const void* mark = std::memchr(tail, kEndOfFile, got)) {
         length = tailStart + (static_cast<const uint8_t*>(mark) - tail);
-        if (int error = file_io::Truncate(handle, length)) return fail(WriteErrorCode(error));
+        if (int error = file_io::Truncate(handle, length)) {
+            return fail(WriteErrorCode(error), "writing", error);
+        }
     }
-    if (int error = file_io::Seek(handle, length)) return fail(ReadErrorCode(error));
+    if (int error = file_io::Seek(handle, length))
+        return fail(ReadErrorCode(error), "reading", error);
     file.handle = handle;
     file.output = true;
+    file.dosPath = path;
+    file.hostPath = hostPath;
     UseBuffer(file, nullptr, 0);
     return 0;
 }
@@ -248,15 +270,20 @@ int CloseText(TextFile& file) {
     int code = 0;
     if (file.output) code = WriteOut(file, file_io::WriteKind::Flush);
     if (code == 0 && !file.temporaryPath.empty()) {
-        if (int error = file_io::Sync(file.handle)) code = WriteErrorCode(error);
+        if (int error = file_io::Sync(file.handle)) {
+            code = NoteHostFailure(WriteErrorCode(error), "writing", file.dosPath, file.hostPath,
+                                   error);
+        }
     }
     int closed = file_io::Close(file.handle);
     if (code == 0 && closed != 0) {
-        code = file.output ? WriteErrorCode(closed) : ReadErrorCode(closed);
+        code = NoteHostFailure(file.output ? WriteErrorCode(closed) : ReadErrorCode(closed),
+                               "closing", file.dosPath, file.hostPath, closed);
     }
     if (code == 0 && !file.temporaryPath.empty()) {
         if (int error = file_io::Rename(file.temporaryPath, file.targetPath)) {
-            code = RenameErrorCode(error);
+            code = NoteHostFailure(RenameErrorCode(error), "replacing", file.dosPath,
+                                   file.targetPath, error);
         } else {
             file.temporaryPath.clear();
             ClearUnfinishedOutput();

@@ -33,6 +33,8 @@ struct TextFile {
     size_t end = 0;       // bytes held when reading
     bool physicalEnd = false;
     bool output = false;
+    std::string dosPath;  // as opened, and the host path it maps to: for a failure's note
+    std::string hostPath;
     std::string targetPath;     // host path the finished output is renamed to
     std::string temporaryPath;  // host path written while the output is unfinished
     std::vector<uint8_t> ownBuffer;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/cp437.h"
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_error.h"
+#include "support/warnings.h"
 #include "support/whole_number.h"
 
 namespace config {
@@ -54,6 +56,8 @@ namespace {
 
 // A configuration line holds at most this many characters; the rest is skipped.
 constexpr size_t kMaxConfigLine = 128;
+// What many editors put before the first line of a UTF-8 file. No DOS file starts with it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // What a keyword's line changes in the settings.
 enum class Effect {
@@ -134,6 +138,31 @@ std::string Text(const std::string& value) {
     return value.substr(0, 255);
 }
 
+std::string Quoted(std::string_view text) {
+    return "\"" + host::Cp437Text(text) + "\"";
+}
+
+bool OnlyBlanks(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A number's value that does not say what the sysop meant: it is not a whole number (a comment
+// after it, a blank, a letter) or does not fit in 16 bits.
+void NoteOddNumber(const std::string& line, const Keyword& keyword, int lineNumber) {
+    std::string prefix = "line " + std::to_string(lineNumber) + ": " + std::string(keyword.word);
+    bool hasValue = line.find(' ') != std::string::npos;
+    std::string value = ValueAfterBlank(line);
+    int32_t number = 0;
+    if (!hasValue || OnlyBlanks(value)) {
+        warnings::Note(prefix + " has no value: 0 used");
+    } else if (!whole_number::ParseWholeNumber(value, number)) {
+        warnings::Note(prefix + " " + Quoted(value) + " is not a whole number: 0 used");
+    } else if (number < INT16_MIN || number > INT16_MAX) {
+        warnings::Note(prefix + " " + host::Cp437Text(value) + " is outside -32768 to 32767: " +
+                       std::to_string(TextToInt(value)) + " used");
+    }
+}
+
 // The value's column, from 1, when the keyword stands at the start of the line: right after the
 // keyword and one blank. A line too short to hold it holds no value.
 std::optional<char> ColumnValue(const std::string& line, const Keyword& keyword) {
@@ -153,10 +182,23 @@ void SetDefaultSettings() {
     FlagSetAdd(Flags, GlobalFlag);
 }
 
-void ApplyConfigurationLine(const std::string& line) {
+void ApplyConfigurationLine(const std::string& line, int lineNumber) {
     if (!line.empty() && line[0] == ';') return;
     std::string upper = UpperCase(line);
     const Keyword* keyword = FindKeyword(upper);
+    if (lineNumber > 0) {
+        std::string where = "line " + std::to_string(lineNumber) + ": ";
+        if (keyword == nullptr && !OnlyBlanks(line)) {
+            warnings::Note(where + "no keyword in " + Quoted(line));
+        } else if (keyword != nullptr && line[line.find_first_not_of(' ')] == ';') {
+            warnings::Note(where + Quoted(line) +
+                           " is no comment, as its \";\" is not in column 1: " +
+                           std::string(keyword->word) + " applied");
+        }
+        if (keyword != nullptr && keyword->effect == Effect::Number) {
+            NoteOddNumber(line, *keyword, lineNumber);
+        }
+    }
     if (keyword == nullptr) return;
     RunSettings& s = Settings;
     switch (keyword->effect) {
@@ -205,10 +247,16 @@ void ReadConfiguration() {
     // here too; CR LF files read as in DOS.
     bool atEnd = false;
     std::string line;
+    int lineNumber = 0;
     do {
-        run_error::CheckOutcome(
-            host::ReadTextLine(file, line, kMaxConfigLine, host::LineEnds::DosOrLf));
-        ApplyConfigurationLine(line);
+        // The first line is read with room for a byte order mark, which is no part of it.
+        size_t room = lineNumber == 0 ? kMaxConfigLine + kByteOrderMark.size() : kMaxConfigLine;
+        run_error::CheckOutcome(host::ReadTextLine(file, line, room, host::LineEnds::DosOrLf));
+        if (lineNumber == 0) {
+            if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+            line.resize(std::min(line.size(), kMaxConfigLine));
+        }
+        ApplyConfigurationLine(line, ++lineNumber);
         run_error::CheckOutcome(host::TextAtEnd(file, atEnd));
     } while (!atEnd);
     run_error::CheckOutcome(host::CloseText(file));

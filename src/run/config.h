@@ -52,8 +52,9 @@ void ReadConfiguration();
 
 // Sets the defaults only.
 void SetDefaultSettings();
-// Applies one configuration line as read (not yet upper-cased).
-void ApplyConfigurationLine(const std::string& line);
+// Applies one configuration line as read (not yet upper-cased). With the line's number (from 1),
+// a line that does not say what it seems to is also warned of (support/warnings.h).
+void ApplyConfigurationLine(const std::string& line, int lineNumber = 0);
 
 std::string ValueAfterBlank(std::string_view line);
 int16_t TextToInt(std::string_view text);

@@ -10,6 +10,7 @@
 #include "support/console.h"
 #include "support/fixture.h"
 #include "support/run_error.h"
+#include "support/warnings.h"
 
 namespace {
 
@@ -276,6 +277,62 @@ TEST(ConfigurationDefaults, SetAnew) {
     EXPECT_EQ(View(), kDefaults);
 }
 
+// Lines that do not say what they seem to: each is applied as always, and warned of.
+struct WarnedLine {
+    std::string name;
+    std::string line;
+    std::vector<std::string> warnings;  // for the line as line 7
+};
+
+void PrintTo(const WarnedLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WarnedLines : public testing::TestWithParam<WarnedLine> {};
+
+TEST_P(WarnedLines, AreWarnedOf) {
+    config::SetDefaultSettings();
+    warnings::Clear();
+    config::ApplyConfigurationLine(GetParam().line, 7);
+    EXPECT_EQ(warnings::Noted(), GetParam().warnings);
+    // Without a line number (a line not from the file) nothing is warned of.
+    warnings::Clear();
+    config::ApplyConfigurationLine(GetParam().line);
+    EXPECT_TRUE(warnings::Noted().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarnedLines,
+    testing::Values(
+        WarnedLine{"NoKeyword", "TOPLEVEL 255", {"line 7: no keyword in \"TOPLEVEL 255\""}},
+        WarnedLine{"Misspelt", "useeco", {"line 7: no keyword in \"useeco\""}},
+        // The line is shown as the host shows text, from code page 437.
+        WarnedLine{"CodePage437",
+                   "TITEL Gr\x81\xE1"
+                   "e",
+                   {"line 7: no keyword in \"TITEL Grüße\""}},
+        WarnedLine{"CommentAfterNumber",
+                   "TOPSL 255 ; all levels",
+                   {"line 7: TOPSL \"255 ; all levels\" is not a whole number: 0 used"}},
+        WarnedLine{"BlankAfterNumber",
+                   "numbases 10 ",
+                   {"line 7: NUMBASES \"10 \" is not a whole number: 0 used"}},
+        WarnedLine{"KeywordAlone", "NUMBASES", {"line 7: NUMBASES has no value: 0 used"}},
+        WarnedLine{"BlankValue", "LASTLOG  ", {"line 7: LASTLOG has no value: 0 used"}},
+        WarnedLine{"BeyondSixteenBits",
+                   "TOPSL 65535",
+                   {"line 7: TOPSL 65535 is outside -32768 to 32767: -1 used"}},
+        WarnedLine{"CommentNotInColumnOne",
+                   "  ; USEECHO stays off",
+                   {"line 7: \"  ; USEECHO stays off\" is no comment, as its \";\" is not in "
+                    "column 1: USEECHO applied"}},
+        WarnedLine{"Comment", "; TOPLEVEL 255", {}}, WarnedLine{"Empty", "", {}},
+        WarnedLine{"Blanks", "   \t ", {}}, WarnedLine{"Flag", "USEECHO", {}},
+        WarnedLine{"Number", "NUMBASES 15", {}}, WarnedLine{"TwoBlanks", "NUMBASES  15", {}},
+        WarnedLine{"Hexadecimal", "TOPSL $FF", {}}, WarnedLine{"Negative", "FIRSTLOG -1", {}},
+        WarnedLine{"Text", "OUTPUTFILE C:\\X ; not a comment", {}}),
+    [](const testing::TestParamInfo<WarnedLine>& info) { return info.param.name; });
+
 // ReadConfiguration on a real file
 
 class ReadConfigurationFile : public testing::Test {
@@ -349,7 +406,31 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"ManyLines",
                  std::string("; ") + std::string(60, '-') + "\n" + std::string(70, ' ') + "\r\n" +
                      "; " + std::string(90, '=') + "\r\n" + "NUMBASES 4\r\n" + "LINECOLOR 3\n",
-                 {{"NUMBASES", "4"}, {"LINECOLOR", "3"}}}));
+                 {{"NUMBASES", "4"}, {"LINECOLOR", "3"}}},
+        // A UTF-8 editor's byte order mark is no part of the first line: the comment stays one,
+        // the colour's column counts from the keyword, and the line still holds 128 characters.
+        FileCase{"MarkBeforeComment",
+                 "\xEF\xBB\xBF; we leave USEECHO off\nNUMBASES 5\n",
+                 {{"NUMBASES", "5"}}},
+        FileCase{"MarkBeforeColour", "\xEF\xBB\xBFLINECOLOR 4\n", {{"LINECOLOR", "4"}}},
+        FileCase{"MarkBeforeLongLine",
+                 "\xEF\xBB\xBFTITLESTR " + kTitle119 + "yz\r\n",
+                 {{"TITLESTR", kTitle119}}},
+        // Only the file's first bytes can be the mark; elsewhere, or cut short, they are text.
+        FileCase{"MarkOnALaterLine",
+                 "NUMBASES 5\n\xEF\xBB\xBF; USEECHO\n",
+                 {{"NUMBASES", "5"}, {"USEECHO", "true"}}},
+        FileCase{"PartOfAMark", "\xEF\xBB; USEECHO\n", {{"USEECHO", "true"}}}));
+
+TEST_F(ReadConfigurationFile, WarningsNameTheLinesByTheirNumbers) {
+    warnings::Clear();
+    Read("; a comment\r\n\r\nUSEECHO\r\nTOPLEVEL 255\nNUMBASES 10 ; ten\r\n");
+    EXPECT_EQ(warnings::Noted(), (std::vector<std::string>{
+                                     "line 4: no keyword in \"TOPLEVEL 255\"",
+                                     "line 5: NUMBASES \"10 ; ten\" is not a whole number: 0 used",
+                                 }));
+    warnings::Clear();
+}
 
 TEST_F(ReadConfigurationFile, ShowsTheFileOnRowNineAndNarrowsTheWindow) {
     config::ConfigFileName = "peak.cfg";

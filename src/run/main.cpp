@@ -1,17 +1,21 @@
 // PostPeak: ranks a P.O.D. BBS's message bases by the posts in its sysop logs and writes the
 // bulletin that shows them.
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "host/failure_note.h"
 #include "host/run_codes.h"
 #include "host/terminal.h"
+#include "run/info_request.h"
 #include "run/run_driver.h"
 #include "support/console.h"
 #include "support/error_reporter.h"
 #include "support/exit_hook.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
+#include "support/warnings.h"
 
 namespace {
 
@@ -24,24 +28,47 @@ std::string CommandTail(int argc, char** argv) {
     return tail;
 }
 
-std::string ErrorLine(int code) {
-    return "run-time error " + std::to_string(code) + ": " +
-           error_reporter::ErrorDescription(code) + ".";
+// "run-time error 3: Path not found", and what failed when the host layer noted it for this code:
+// ": creating C:\POD\BULL\TOP.ASC (host /srv/dos/c/pod/BULL/TOP.ASC: no directory pod/BULL)".
+std::string ErrorLine(int code, const host::FailureNote& note = {}) {
+    std::string line =
+        "run-time error " + std::to_string(code) + ": " + error_reporter::ErrorDescription(code);
+    if (note.code == code && !note.operation.empty()) return line + ": " + host::FailureText(note);
+    return line + ".";
+}
+
+// --help or --version: the text on standard output, and nothing else of a run.
+int ShowInformation(info_request::Request request) {
+    std::string text = request == info_request::Request::Help ? info_request::HelpText()
+                                                              : info_request::VersionText();
+    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        host::WriteErrorLine("PostPeak: " + ErrorLine(kDiskWriteError) +
+                             " Standard output could not be written.");
+        return kDiskWriteError;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string tail = CommandTail(argc, argv);
+    info_request::Request request = info_request::RequestOf(tail);
+    if (request != info_request::Request::None) return ShowInformation(request);
+
     console::SetupConsole();
     error_reporter::InstallErrorReporter();
 
     std::optional<RunError> failure;
+    host::FailureNote failed;
     const char* complaint = nullptr;
     int exitCode = 0;
     try {
-        run_driver::RunProgram(CommandTail(argc, argv));
+        run_driver::RunProgram(tail);
     } catch (const RunError& error) {
         failure = error;
+        failed = host::LastFailure();  // before the report, whose own files may fail too
     } catch (const RunStop& stop) {
         exitCode = stop.exitCode;
         complaint = stop.complaint;
@@ -58,23 +85,32 @@ int main(int argc, char** argv) {
         reportBroken = true;
     }
 
+    // Standard error comes after the screen (below it on a terminal): under cron it is what gets
+    // mailed when standard output goes nowhere.
     int shown = console::FinishConsole();
-    bool plain = host::ScreenRenderer() == host::Renderer::Plain;
-    if (plain) {
-        // Under cron standard output may go nowhere; standard error still tells of a bad end.
-        if (failure) {
-            std::string line = "PostPeak: " + ErrorLine(failure->code);
-            if (!reportBroken && exitCode != (failure->code & 0xFF)) {
-                line += " Its report failed with " + ErrorLine(exitCode);
-            }
-            host::WriteErrorLine(line);
-        } else if (complaint != nullptr) {
-            host::WriteErrorLine(std::string("PostPeak: ") + complaint);
+    if (failure) {
+        std::string line = "PostPeak: " + ErrorLine(failure->code, failed);
+        if (!reportBroken && exitCode != (failure->code & 0xFF)) {
+            line += " Its report failed with " + ErrorLine(exitCode, host::LastFailure());
         }
+        host::WriteErrorLine(line);
+    } else if (complaint != nullptr && host::ScreenRenderer() == host::Renderer::Plain) {
+        // On a terminal the screen shows the complaint already, as its last line.
+        host::WriteErrorLine(std::string("PostPeak: ") + complaint);
     }
     if (shown != 0 && exitCode == 0) {
         exitCode = shown;
-        if (plain) host::WriteErrorLine("PostPeak: " + ErrorLine(shown));
+        host::WriteErrorLine("PostPeak: " + ErrorLine(shown) +
+                             " The screen could not be written to standard output.");
+    }
+    if (exitCode == 0) {
+        for (const std::string& warning : warnings::Noted()) {
+            host::WriteErrorLine("PostPeak: warning: " + warning);
+        }
+        if (warnings::LeftOut() > 0) {
+            host::WriteErrorLine("PostPeak: warning: " + std::to_string(warnings::LeftOut()) +
+                                 " more warnings left out");
+        }
     }
     return exitCode;
 }

@@ -99,4 +99,13 @@ bool FileExists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+std::string WithRoot(std::string text, const std::string& root) {
+    const std::string mark = "{root}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+        text.replace(at, mark.size(), root);
+        at += root.size();
+    }
+    return text;
+}
+
 }  // namespace fixture

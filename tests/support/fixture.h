@@ -47,4 +47,7 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirectories(const std::string& path);
 
+// An expected text with every "{root}" in it replaced by the test's directory.
+std::string WithRoot(std::string text, const std::string& root);
+
 }  // namespace fixture

@@ -1,0 +1,101 @@
+#include "host/failure_note.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/cp437.h"
+#include "host/dos_path.h"
+#include "host/file_io.h"
+
+namespace host {
+
+namespace {
+
+FailureNote last;
+
+// Under cron the working directory is nowhere to be seen, so a path from it is shown whole.
+std::string FromWorkingDirectory(const std::string& hostPath) {
+    if (hostPath.empty() || hostPath[0] == '/') return hostPath;
+    std::string directory;
+    if (file_io::RealPath(".", directory) != 0) return hostPath;
+    if (hostPath == ".") return directory;
+    return directory == "/" ? "/" + hostPath : directory + "/" + hostPath;
+}
+
+// Host names are shown as their bytes are, but a control character (an escape sequence in a
+// directory's name) must not reach the sysop's terminal.
+std::string Printable(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }, '?');
+    return text;
+}
+
+std::string HostPart(const std::string& hostPath, const std::string& reason) {
+    std::string part;
+    if (!hostPath.empty()) part = "host " + hostPath;
+    if (!reason.empty()) part += (part.empty() ? "" : ": ") + reason;
+    return part.empty() ? part : " (" + Printable(part) + ")";
+}
+
+}  // namespace
+
+int NoteFailure(int code, std::string_view operation, const std::string& dosPath,
+                const std::string& hostPath, const std::string& reason) {
+    last =
+        FailureNote{code, std::string(operation), dosPath, FromWorkingDirectory(hostPath), reason};
+    return code;
+}
+
+int NoteHostFailure(int code, std::string_view operation, const std::string& dosPath,
+                    const std::string& hostPath, int error) {
+    return NoteFailure(code, operation, dosPath, hostPath, HostReason(error));
+}
+
+int NoteOperation(int code, std::string_view operation, const std::string& dosPath) {
+    if (last.code == code && last.operation.empty()) {
+        last.operation = operation;
+        last.dosPath = dosPath;
+        return code;
+    }
+    return NoteFailure(code, operation, dosPath, "", "");
+}
+
+void ClearFailureNote() {
+    last = FailureNote{};
+}
+
+const FailureNote& LastFailure() {
+    return last;
+}
+
+std::string FailureText(const FailureNote& note) {
+    std::string text = note.operation;
+    if (!note.dosPath.empty()) text += (text.empty() ? "" : " ") + Cp437Text(note.dosPath);
+    return text + HostPart(note.hostPath, note.reason);
+}
+
+std::string PathOnHost(const std::string& dosPath) {
+    FailureNote kept = last;
+    std::string hostPath;
+    std::string text = Cp437Text(dosPath);
+    if (HostPathOf(dosPath, hostPath) == 0) {
+        text += HostPart(FromWorkingDirectory(hostPath), "");
+    } else {
+        text += HostPart(last.hostPath, last.reason);
+    }
+    last = kept;
+    return text;
+}
+
+std::string HostReason(int error) {
+    std::string reason = std::strerror(error);
+    // "Permission denied" reads "permission denied" within a line; "EOF" and the like stay.
+    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' &&
+        reason[1] <= 'z') {
+        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    }
+    return reason;
+}
+
+}  // namespace host

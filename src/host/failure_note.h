@@ -1,0 +1,44 @@
+// What the host layer last failed at, in words for the sysop: the operation, the DOS path as the
+// program used it, the host path it mapped to and the host's reason. A run-time error's code says
+// what kind of failure ended the run; this says which file, so that standard error can name it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+struct FailureNote {
+    int code = 0;           // the run-time error code the operation returned; 0 for none
+    std::string operation;  // "opening", "creating", "reading", "writing", "closing", ...
+    std::string dosPath;    // as the program used it (code page 437)
+    std::string hostPath;   // as far as it could be mapped; empty when it could not be at all
+    std::string reason;     // "no directory pod/BULL", "permission denied", ...
+};
+
+// Each records a failure in place of the one before and gives back code, so that a failure
+// return notes it on its way out. A relative host path is noted from the working directory.
+int NoteFailure(int code, std::string_view operation, const std::string& dosPath,
+                const std::string& hostPath, const std::string& reason);
+// The reason in the host's words for an errno value.
+int NoteHostFailure(int code, std::string_view operation, const std::string& dosPath,
+                    const std::string& hostPath, int error);
+// Completes the note of a lower layer (the path mapping, the checked open), which knows the host
+// side but not what the program was doing: when the last note is of this code and names no
+// operation yet, it gets operation and dosPath; otherwise a note of them alone replaces it.
+int NoteOperation(int code, std::string_view operation, const std::string& dosPath);
+
+void ClearFailureNote();
+const FailureNote& LastFailure();
+
+// "opening C:\POD\X.DAT (host /srv/dos/c/pod/X.DAT: no such file)", in UTF-8; the parenthesis
+// holds what is known of the host path and the reason.
+std::string FailureText(const FailureNote& note);
+// A DOS directory or file path with what it is on the host: "C:\POD\NODE1\ (host
+// /srv/dos/c/pod/node1)", or the reason it maps to nothing there. Notes nothing.
+std::string PathOnHost(const std::string& dosPath);
+
+// The host's text for an errno value, in small letters as it stands inside a sentence.
+std::string HostReason(int error);
+
+}  // namespace host
