@@ -14,7 +14,6 @@ namespace {
 
 using Way = ReplacedOutput::Way;
 
-constexpr uint32_t kPrivate = 0600;   // a file being made to replace another, until it has its mode
 constexpr uint32_t kNewFile = 0666;   // as the host's default (umask) leaves it
 constexpr uint32_t kModeBits = 0777;  // what a replaced file passes on: no set-id or sticky bits
 constexpr uint32_t kKeepOwner = 0xFFFFFFFF;
@@ -109,7 +108,8 @@ int OpenReplacingRegular(ReplacedOutput& output, file_io::Handle& handle) {
     file_io::Handle existing = file_io::kNoHandle;
     if (int code = OpenExisting(target, existing)) return code;
     RemoveLeftoverTemporaries(target, target.info.owner);
-    int error = CreateNewFile(output, kPrivate, handle);
+    // Made with the replaced file's mode already, for a host that will not let it be set after.
+    int error = CreateNewFile(output, target.info.permissions & kModeBits, handle);
     if (error != 0 && DirectoryRefuses(error)) {
         // As the bulletin was always written on DOS: emptied, then written again.
         if (int cut = file_io::Truncate(existing, 0)) {

@@ -128,6 +128,9 @@ void StartScreen() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A file grown past the size limit must end the run as a failed write (101), not kill it.
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    // Without SA_RESTART: a file operation that waits returns, so that the break is acted on.
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

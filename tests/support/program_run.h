@@ -12,6 +12,7 @@ namespace program_run {
 struct Outcome {
     int exitCode = -1;  // -1 when it was ended by a signal
     int signal = 0;
+    double seconds = 0;  // from the start to the end of the run
     std::string output;  // standard output: the final screen in plain mode
     std::string errors;  // standard error
     // The 25 screen rows of the plain output (UTF-8), missing ones empty.
@@ -35,6 +36,13 @@ struct Options {
     // Standard output closed, or a pipe whose reading end is gone, instead of being collected.
     bool closedOutput = false;
     bool brokenPipeOutput = false;
+    // Limits on the size of a file the program writes, in bytes, and on its open descriptors; 0
+    // for none. The program starts with only standard input, output and error open.
+    size_t fileSizeLimitBytes = 0;
+    size_t openFileLimit = 0;
+    // A signal sent to the program once it has run this long (a keyboard break, say); 0 for none.
+    int signalToSend = 0;
+    int signalAfterMilliseconds = 0;
 };
 
 Outcome Run(const Options& options);
