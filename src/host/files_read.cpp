@@ -25,4 +25,8 @@ bool IsFileRead(const file_io::FileInfo& info) {
     return std::find(filesRead.begin(), filesRead.end(), IdentityOf(info)) != filesRead.end();
 }
 
+void ForgetFilesRead() {
+    filesRead.clear();
+}
+
 }  // namespace host

@@ -11,5 +11,8 @@ namespace host {
 void NoteFileRead(const file_io::FileInfo& info);
 // Whether the file (by device and inode, so whatever name or link leads to it) is one of them.
 bool IsFileRead(const file_io::FileInfo& info);
+// Forgets them all, for tests that act as many runs in one process (where a file removed since
+// may leave its inode number to another).
+void ForgetFilesRead();
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files_read.h"
 #include "support/fixture.h"
 
 namespace {
@@ -136,6 +137,9 @@ TEST(TextFileReading, OpenFailures) {
 
 class ReplacingTest : public ::testing::Test {
   protected:
+    // Files that other tests read are no concern of these; their inode numbers may come again.
+    ReplacingTest() { host::ForgetFilesRead(); }
+
     // Writes text through CreateTextReplacing; the target stays as it was until the close.
     void Replace(const std::string& path, const std::string& text) {
         host::TextFile file;
