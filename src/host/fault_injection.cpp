@@ -242,7 +242,7 @@ int Consult(FileOp op, Subject describe) {
                               [&](const Fault& f) { return f.op == op && f.ordinal == ordinal; });
     errno = savedErrno;
     if (fault == plan.faults.rend()) return 0;
-    if (fault->signal != 0) std::raise(fault->signal);
+    if (fault->signal != 0) (void)std::raise(fault->signal);  // a failure to raise: the EINTR
     return fault->error;
 }
 

@@ -24,9 +24,8 @@ int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& h
     int code = 0;
     if (int error = file_io::Stat(opened, info)) {
         code = ReadErrorCode(error);
-    } else if (!KindTaken(kinds, info.kind)) {
-        code = kAccessDenied;
-    } else if (kinds == FileKinds::RegularOnly && file_io::WouldBlock(opened) != 0) {
+    } else if (!KindTaken(kinds, info.kind) ||
+               (kinds == FileKinds::RegularOnly && file_io::WouldBlock(opened) != 0)) {
         code = kAccessDenied;
     }
     if (code != 0) {
