@@ -660,7 +660,18 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
          }},
         {"interrupted open of the bulletin's directory",
          [](SharedBbs& b, program_run::Options& o, int&) {
-             o = b.FaultOptions("open:5:SIGINT");  // config, status, boards, log, directory
+             // Which open that is, from a run that records its operations.
+             program_run::Options recorded = b.FaultOptions();
+             std::string operations = b.Work("../operations");
+             recorded.environment["POSTPEAK_FAULT_LOG"] = operations;
+             ASSERT_EQ(program_run::Run(recorded).exitCode, 0);
+             fixture::WriteFile(b.BulletinPath(), kPrevious);
+             std::string out = fs::canonical(b.Out("")).string();
+             std::istringstream lines(fixture::ReadFile(operations));
+             for (std::string op, ordinal, path; lines >> op >> ordinal >> path;) {
+                 if (op == "open" && path == out) o = b.FaultOptions("open:" + ordinal + ":SIGINT");
+             }
+             ASSERT_EQ(o.environment.count("POSTPEAK_FAULT"), 1u);
          }},
     };
     for (const Case& c : cases) {
@@ -680,6 +691,10 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
         EXPECT_EQ(outcome.exitCode, 255) << outcome.errors << outcome.output;
         EXPECT_LT(outcome.seconds, 1.3);
         EXPECT_NE(outcome.output.find("^C"), std::string::npos) << outcome.output;
+        if (options.environment.count("POSTPEAK_FAULT") != 0) {  // stopped at the bulletin
+            EXPECT_NE(outcome.output.find("[> Sorting message bases"), std::string::npos);
+            EXPECT_EQ(outcome.output.find("[> Listing includes"), std::string::npos);
+        }
         EXPECT_EQ(outcome.output.find("Runtime error"), std::string::npos);
         EXPECT_EQ(bbs.ErrorLog(), "(none)");
         EXPECT_EQ(bbs.Bulletin(), kPrevious);

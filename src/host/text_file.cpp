@@ -1,7 +1,6 @@
 #include "host/text_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "host/dos_path.h"
