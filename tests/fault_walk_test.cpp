@@ -130,7 +130,6 @@ const Injection kInjections[] = {
 enum class Meaning {
     EndsRun,        // the run ends with this failure's code, reported in RUNERROR.LOG
     LogMissing,     // a sysop log that cannot be opened is a day without posts: the run succeeds
-    NewErrorLog,    // RUNERROR.LOG is not there: it is made anew, the entry is complete
     ReportBroken,   // the report itself fails: the process ends with this code, the entry partial
     NameAsWritten,  // a directory that cannot be listed has no other case of a name to offer
     Ignored,        // the run goes on as if nothing had failed
@@ -186,7 +185,9 @@ MeaningAndCode MeaningOf(Kind kind, const Injection& injection) {
 
 // Opening RUNERROR.LOG to append: "not found" for a log that is there makes the run try to make
 // it, which fails as it is there, and then open it again, which works: the entry is complete.
-// (With no log there, the log is made without an open.)
+// (With no log there, the log is made without an open. Before, "not found" made a new log, and
+// for a log that was there that failed with 5: now a log made by another run at the same moment
+// is continued.)
 MeaningAndCode ErrorLogOpenMeaning(const Injection& injection) {
     if (std::string(injection.error) == "ENOENT") return {Meaning::EndsRun, 0};
     return {Meaning::ReportBroken, injection.outputCode};
@@ -466,12 +467,6 @@ std::vector<std::string> Check(const FaultBbs& bbs, const program_run::Outcome& 
         // The entry may stop anywhere, but what was in the log before stays.
         if (bbs.HadErrorLog() && log.rfind(kept, 0) != 0) problem("earlier RUNERROR.LOG lost");
         if (EntryCount(log) > EntryCount(kept) + 1) problem("more than one new entry");
-    } else if (expect.meaning == Meaning::NewErrorLog) {
-        if (!log.starts_with(kHeaderTitle + "\r\n") || EntryCount(log) != 1) {
-            problem("RUNERROR.LOG not made anew with one entry");
-        } else if (!CompleteLastEntry(log, expect.reportedCode, why)) {
-            problem(why);
-        }
     } else {
         if (bbs.HadErrorLog() ? log.rfind(kept, 0) != 0 : !log.starts_with(kHeaderTitle + "\r\n")) {
             problem(bbs.HadErrorLog() ? "earlier RUNERROR.LOG not continued"

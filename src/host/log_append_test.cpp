@@ -37,6 +37,9 @@ TEST(LogAppend, TheEntryTakesTheEndOfFileMarksPlace) {
     }
 }
 
+// Whoever finds the log empty under its lock writes the header: a run that made the log and one
+// that opened it a moment later cannot both think it new. (An empty log was once continued
+// without a header.)
 TEST(LogAppend, ANewOrEmptyLogGetsTheHeaderFirst) {
     fixture::TempDir dir;
     ASSERT_EQ(host::AppendToLog(dir / "new.log", "HEADER\r\n", "one\r\n"), 0);
