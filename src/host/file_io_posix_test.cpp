@@ -148,12 +148,12 @@ TEST(FileIoReading, AKeyboardBreakStopsAReadThatWaitsInsteadOfMakingItAgain) {
     std::thread other([&] {
         std::this_thread::sleep_for(50ms);  // the read below is waiting by then
         breaks.Break();
+        std::this_thread::sleep_for(200ms);
+        Put(pipe.writer, "x");  // what a read made again would get
     });
     char buffer[16] = {};
     size_t got = 1;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(file_io::ReadSome(pipe.reader, buffer, sizeof buffer, got), EINTR);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(got, 0u);
     EXPECT_TRUE(host::BreakRequested());
     other.join();

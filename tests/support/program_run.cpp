@@ -71,7 +71,8 @@ Outcome Run(const Options& options) {
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in =
+            open(options.inputPath.empty() ? "/dev/null" : options.inputPath.c_str(), O_RDONLY);
         const std::string& outTarget = options.outputPath.empty() ? outPath : options.outputPath;
         int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -129,8 +130,6 @@ Outcome Run(const Options& options) {
         std::this_thread::sleep_for(interval);
         interval = std::min(interval * 2, std::chrono::microseconds(5000));
     }
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     bool collected =

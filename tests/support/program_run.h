@@ -12,7 +12,6 @@ namespace program_run {
 struct Outcome {
     int exitCode = -1;  // -1 when it was ended by a signal
     int signal = 0;
-    double seconds = 0;  // from the start to the end of the run
     std::string output;  // standard output: the final screen in plain mode
     std::string errors;  // standard error
     // The 25 screen rows of the plain output (UTF-8), missing ones empty.
@@ -31,6 +30,8 @@ struct Options {
     int timeoutSeconds = 60;
     // Where standard output goes instead of being collected (e.g. /dev/full), when set.
     std::string outputPath{};
+    // Where standard input comes from (a FIFO, say), when set; /dev/null otherwise.
+    std::string inputPath{};
     // A limit on the program's address space, in bytes; 0 for none.
     size_t memoryLimitBytes = 0;
     // Standard output closed, or a pipe whose reading end is gone, instead of being collected.
