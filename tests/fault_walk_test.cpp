@@ -24,7 +24,18 @@ const std::string kHeaderTitle = "Runtime Error Log";
 
 // ---- What a failure of each operation means -------------------------------------------------
 
-enum class Kind { Config, Status, Boards, Log, Bulletin, ErrorLog, Directory, Unknown };
+enum class Kind {
+    Config,
+    Status,
+    Boards,
+    Log,
+    Bulletin,
+    BulletinDirectory,
+    ErrorLog,
+    ErrorLogDirectory,
+    Directory,
+    Unknown
+};
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -38,8 +49,12 @@ const char* KindName(Kind kind) {
             return "sysop log";
         case Kind::Bulletin:
             return "bulletin";
+        case Kind::BulletinDirectory:
+            return "bulletin's directory";
         case Kind::ErrorLog:
             return "RUNERROR.LOG";
+        case Kind::ErrorLogDirectory:
+            return "RUNERROR.LOG's directory";
         case Kind::Directory:
             return "directory";
         case Kind::Unknown:
@@ -48,8 +63,21 @@ const char* KindName(Kind kind) {
     return "unknown file";
 }
 
+// The directories of the walk's BBS that the run writes in, by their names.
+const std::string kOutputDirectory = "out";
+const std::string kWorkingDirectory = "work";
+
 Kind KindOf(const std::string& path) {
-    std::string name = fs::path(path).filename().string();
+    fs::path file(path);
+    std::string name = file.filename().string();
+    std::string parent = file.parent_path().filename().string();
+    // The bulletin's directory itself (held open, synced), and the bulletin's new file while it is
+    // unnamed ("out/." when it is made, "out/#inode (deleted)" after) or under a temporary name.
+    if (name == kOutputDirectory) return Kind::BulletinDirectory;
+    if (path == "." || name == kWorkingDirectory) return Kind::ErrorLogDirectory;
+    if (parent == kOutputDirectory && (name == "." || name.rfind("#", 0) == 0)) {
+        return Kind::Bulletin;
+    }
     if (name == "POSTPEAK.CFG") return Kind::Config;
     if (name == "STATUS.DAT") return Kind::Status;
     if (name == "MBOARDS.DAT") return Kind::Boards;
@@ -65,13 +93,18 @@ struct Operation {
     std::string path;
 };
 
-// A listing reads a directory; every other operation is on a file.
+// A listing reads a directory to look a name up; every other operation is on what it names.
 Kind KindOf(const Operation& operation) {
     return operation.op == "list" ? Kind::Directory : KindOf(operation.path);
 }
 
 bool IsOutput(Kind kind) {
-    return kind == Kind::Bulletin || kind == Kind::ErrorLog;
+    return kind == Kind::Bulletin || kind == Kind::BulletinDirectory || kind == Kind::ErrorLog ||
+           kind == Kind::ErrorLogDirectory;
+}
+
+bool IsErrorLog(Kind kind) {
+    return kind == Kind::ErrorLog || kind == Kind::ErrorLogDirectory;
 }
 
 // The errno values injected for each operation and the code that ends the run. A close means
@@ -90,60 +123,81 @@ const Injection kInjections[] = {
     {"write", "EIO", 101, 101},    {"flush", "ENOSPC", 101, 101},  {"flush", "EIO", 101, 101},
     {"close", "EIO", 100, 101},    {"rename", "EACCES", 5, 5},     {"rename", "EXDEV", 17, 17},
     {"list", "EACCES", 0, 0},  // ends no run (see kExceptions)
+    {"list", "EMFILE", 0, 0},      {"permissions", "EPERM", 0, 0}, {"lock", "ENOLCK", 0, 0},
 };
 
 // How a failure ends, where it is not simply the end of the run with the operation's code.
 enum class Meaning {
     EndsRun,        // the run ends with this failure's code, reported in RUNERROR.LOG
     LogMissing,     // a sysop log that cannot be opened is a day without posts: the run succeeds
-    NewErrorLog,    // RUNERROR.LOG is not there: it is made anew, the entry is complete
     ReportBroken,   // the report itself fails: the process ends with this code, the entry partial
     NameAsWritten,  // a directory that cannot be listed has no other case of a name to offer
+    Ignored,        // the run goes on as if nothing had failed
+    FailsAfterPlacing,  // the new bulletin is in place, and then the run ends with this code
 };
 
 struct Exception {
     Kind kind;
     const char* op;
+    const char* error;  // nullptr: whatever the error
     Meaning meaning;
+    int code;  // the code of the end instead of the injection's; 0 for the injection's
 };
 
-// Opening a log includes the test that it is a regular file. Every failure on RUNERROR.LOG breaks
-// the report (an existing log that cannot be continued keeps its entries), but for the open that
-// finds no log: the log is then made anew (see ErrorLogOpenMeaning). A directory is listed only
-// for a name not there as written, which is then taken as written; in this BBS every such name is
-// a day's log missing in every case, so the run ends as the clean one did.
+// Opening a log includes the test that it is a regular file. A directory is listed only for a name
+// not there as written, which is then taken as written; in this BBS every such name is a day's log
+// missing in every case, so the run ends as the clean one did (a log looked up with no descriptor
+// free is missing too, as one that cannot be opened for want of one is).
+// The bulletin: a directory that is not there is 3; one that takes no new file has the bulletin
+// written in place; a lock or a mode or owner not given changes nothing for the run; a sync of the
+// directory comes after the new bulletin has its name.
+// RUNERROR.LOG: every failure breaks the report (an existing log that cannot be continued keeps
+// its entries) but these: its lock is not needed to keep the entry whole, and a log that vanishes
+// between the look and the open is looked for again (see ErrorLogOpenMeaning).
 const Exception kExceptions[] = {
-    {Kind::Log, "open", Meaning::LogMissing},
-    {Kind::Log, "size", Meaning::LogMissing},
-    {Kind::Directory, "list", Meaning::NameAsWritten},
+    {Kind::Log, "open", nullptr, Meaning::LogMissing, 0},
+    {Kind::Log, "size", nullptr, Meaning::LogMissing, 0},
+    {Kind::Directory, "list", nullptr, Meaning::NameAsWritten, 0},
+    {Kind::BulletinDirectory, "open", "ENOENT", Meaning::EndsRun, 3},
+    {Kind::BulletinDirectory, "flush", nullptr, Meaning::FailsAfterPlacing, 0},
+    {Kind::Bulletin, "create", "EACCES", Meaning::Ignored, 0},
+    {Kind::Bulletin, "lock", nullptr, Meaning::Ignored, 0},
+    {Kind::Bulletin, "permissions", nullptr, Meaning::Ignored, 0},
+    {Kind::ErrorLogDirectory, "open", "ENOENT", Meaning::ReportBroken, 3},
+    {Kind::ErrorLog, "lock", nullptr, Meaning::EndsRun, 0},
 };
 
-Meaning MeaningOf(Kind kind, const std::string& op) {
+struct MeaningAndCode {
+    Meaning meaning;
+    int code;
+};
+
+MeaningAndCode MeaningOf(Kind kind, const Injection& injection) {
+    int code = IsOutput(kind) ? injection.outputCode : injection.inputCode;
     for (const Exception& e : kExceptions) {
-        if (e.kind == kind && op == e.op) return e.meaning;
+        if (e.kind == kind && injection.op == std::string(e.op) &&
+            (e.error == nullptr || injection.error == std::string(e.error))) {
+            return {e.meaning, e.code != 0 ? e.code : code};
+        }
     }
-    return kind == Kind::ErrorLog ? Meaning::ReportBroken : Meaning::EndsRun;
+    return {IsErrorLog(kind) ? Meaning::ReportBroken : Meaning::EndsRun, code};
 }
 
-// Opening RUNERROR.LOG for appending: "not found" makes a new log, unless one is there, which a
-// new log never replaces (its creation then fails with code 5).
-struct ErrorLogOpen {
-    Meaning meaning;
-    int exitCode;
-};
-
-ErrorLogOpen ErrorLogOpenMeaning(bool logPresent, const Injection& injection) {
-    if (std::string(injection.error) != "ENOENT") {
-        return {Meaning::ReportBroken, injection.outputCode};
-    }
-    return logPresent ? ErrorLogOpen{Meaning::ReportBroken, 5}
-                      : ErrorLogOpen{Meaning::NewErrorLog, 0};
+// Opening RUNERROR.LOG to append: "not found" for a log that is there makes the run try to make
+// it, which fails as it is there, and then open it again, which works: the entry is complete.
+// (With no log there, the log is made without an open. Before, "not found" made a new log, and
+// for a log that was there that failed with 5: now a log made by another run at the same moment
+// is continued.)
+MeaningAndCode ErrorLogOpenMeaning(const Injection& injection) {
+    if (std::string(injection.error) == "ENOENT") return {Meaning::EndsRun, 0};
+    return {Meaning::ReportBroken, injection.outputCode};
 }
 
 std::string Description(int code) {
     static const std::map<int, std::string> kDescriptions = {
         {2, "File not found"},
         {3, "Path not found"},
+        {4, "Too many open files"},
         {5, "File access denied"},
         {17, "Cannot rename across drives"},
         {100, "Disk read error"},
@@ -365,6 +419,7 @@ struct Expectation {
     int exitCode = 0;
     Meaning meaning = Meaning::EndsRun;
     bool skipsExistingLog = false;  // a log with posts was left out
+    bool bulletinNew = false;       // a run that fails has put the new bulletin in place first
 };
 
 std::vector<std::string> Check(const FaultBbs& bbs, const program_run::Outcome& outcome,
@@ -387,8 +442,10 @@ std::vector<std::string> Check(const FaultBbs& bbs, const program_run::Outcome& 
     }
     std::string bulletin =
         fixture::FileExists(bbs.BulletinPath()) ? fixture::ReadFile(bbs.BulletinPath()) : "";
-    if (expect.runFails) {
+    if (expect.runFails && !expect.bulletinNew) {
         if (bulletin != bbs.PreviousBulletin()) problem("previous bulletin not intact");
+    } else if (expect.bulletinNew) {
+        if (bulletin != cleanBulletin) problem("new bulletin not in place");
     } else if (!bulletin.ends_with(kCopyrightEnd)) {
         problem("bulletin incomplete");
     } else if (expect.skipsExistingLog == (bulletin == cleanBulletin)) {
@@ -410,12 +467,6 @@ std::vector<std::string> Check(const FaultBbs& bbs, const program_run::Outcome& 
         // The entry may stop anywhere, but what was in the log before stays.
         if (bbs.HadErrorLog() && log.rfind(kept, 0) != 0) problem("earlier RUNERROR.LOG lost");
         if (EntryCount(log) > EntryCount(kept) + 1) problem("more than one new entry");
-    } else if (expect.meaning == Meaning::NewErrorLog) {
-        if (!log.starts_with(kHeaderTitle + "\r\n") || EntryCount(log) != 1) {
-            problem("RUNERROR.LOG not made anew with one entry");
-        } else if (!CompleteLastEntry(log, expect.reportedCode, why)) {
-            problem(why);
-        }
     } else {
         if (bbs.HadErrorLog() ? log.rfind(kept, 0) != 0 : !log.starts_with(kHeaderTitle + "\r\n")) {
             problem(bbs.HadErrorLog() ? "earlier RUNERROR.LOG not continued"
@@ -500,27 +551,34 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
         for (const Injection& injection : kInjections) {
             if (operation.op != injection.op) continue;
             matched = true;
-            Meaning meaning = MeaningOf(kind, operation.op);
-            int code = IsOutput(kind) ? injection.outputCode : injection.inputCode;
+            auto [meaning, code] = MeaningOf(kind, injection);
             Expectation expect;
             expect.meaning = meaning;
             if (meaning == Meaning::LogMissing) {
                 expect.skipsExistingLog = fixture::FileExists(operation.path);
-            } else if (meaning != Meaning::NameAsWritten) {
+            } else if (meaning != Meaning::NameAsWritten && meaning != Meaning::Ignored) {
                 expect.runFails = true;
                 expect.reportedCode = expect.exitCode = code;
+                expect.bulletinNew = meaning == Meaning::FailsAfterPlacing;
             }
             runOne(FaultSetting(operation, injection.error), operation, expect, KindName(kind));
         }
         if (!matched) ADD_FAILURE() << "no injection for operation " << operation.op;
     }
 
-    // The error report's own operations, under two first failures: one early in the run and the
-    // last operation of all, the bulletin put in place.
+    // The error report's own operations, under three first failures: one early in the run, the
+    // bulletin put in place, and the last operation of all, the sync of the bulletin's directory
+    // after that, which fails with the new bulletin in place.
     std::vector<Operation> firsts;
     for (const Operation& operation : operations) {
         if (operation.op == "read" && KindOf(operation) == Kind::Status) {
             firsts.push_back(operation);
+            break;
+        }
+    }
+    for (auto it = operations.rbegin(); it != operations.rend(); ++it) {
+        if (it->op == "rename") {
+            firsts.push_back(*it);
             break;
         }
     }
@@ -537,7 +595,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
         ASSERT_EQ(failed.exitCode, firstCode) << firstFault;
         std::vector<Operation> reportOperations;
         for (const Operation& operation : ReadOperations(bbs.OperationLog())) {
-            if (KindOf(operation) == Kind::ErrorLog) reportOperations.push_back(operation);
+            if (IsErrorLog(KindOf(operation))) reportOperations.push_back(operation);
         }
         ASSERT_FALSE(reportOperations.empty());
         long firstSize = 0;
@@ -545,23 +603,24 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
             if (operation.op == "size" && firstSize == 0) firstSize = operation.ordinal;
         }
         for (const Operation& operation : reportOperations) {
+            Kind kind = KindOf(operation);
             for (const Injection& injection : kInjections) {
                 if (operation.op != injection.op) continue;
+                auto [meaning, code] = kind == Kind::ErrorLog && operation.op == "open"
+                                           ? ErrorLogOpenMeaning(injection)
+                                           : MeaningOf(kind, injection);
                 Expectation expect;
                 expect.runFails = true;
                 expect.reportedCode = firstCode;
-                expect.meaning = MeaningOf(Kind::ErrorLog, operation.op);
-                expect.exitCode = injection.outputCode;
+                expect.meaning = meaning;
+                expect.exitCode = meaning == Meaning::ReportBroken ? code : firstCode;
                 // Cutting the end-of-file mark off the log is its second size change, a write.
                 if (operation.op == "size" && operation.ordinal != firstSize) {
                     expect.exitCode = 101;
                 }
-                if (operation.op == "open") {
-                    ErrorLogOpen open = ErrorLogOpenMeaning(GetParam(), injection);
-                    expect.meaning = open.meaning;
-                    expect.exitCode =
-                        open.meaning == Meaning::ReportBroken ? open.exitCode : firstCode;
-                }
+                // The first failure put the new bulletin in place before it failed.
+                expect.bulletinNew =
+                    MeaningOf(KindOf(first), *firstInjection).meaning == Meaning::FailsAfterPlacing;
                 runOne(firstFault + "," + FaultSetting(operation, injection.error), operation,
                        expect,
                        std::string("RUNERROR.LOG after ") + first.op + " " +

@@ -49,6 +49,8 @@ class SmallBbs {
         for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
             if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::all);
         }
+        // The previous bulletin is one the run's user may write, as it must be to be replaced.
+        fs::permissions(BulletinPath(), static_cast<fs::perms>(0666));
         fs::permissions(dir_.path(), static_cast<fs::perms>(0755));
     }
 
@@ -152,14 +154,35 @@ class PermissionFaults : public ::testing::Test {
     SmallBbs bbs;
 };
 
-TEST_F(PermissionFaults, ReadOnlyOutputDirectoryKeepsThePreviousBulletin) {
+// Whether the bulletin may be replaced is the bulletin's own protection, as on DOS, where it is
+// emptied and written again; the directory's only decides how. (This run once ended with 5,
+// the previous bulletin kept: the new file could not be made beside it.)
+TEST_F(PermissionFaults, ReadOnlyOutputDirectoryHasAWritableBulletinWrittenInPlace) {
     Chmod(bbs.Out(""), 0555);
-    program_run::Outcome outcome = Unprivileged::Run(bbs.ShortPauseOptions());
+    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
     EXPECT_EQ(outcome.signal, 0);
-    EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
-    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(bbs.Bulletin().ends_with(kCopyrightEnd)) << bbs.Bulletin();
     EXPECT_EQ(bbs.OutputNames(), std::vector<std::string>{"BULLETIN.TXT"});
-    EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
+    EXPECT_EQ(bbs.ErrorLog(), "");
+}
+
+// A bulletin its user may not write stays as it is, whatever the directory allows. (This run once
+// replaced it, with exit code 0.)
+TEST_F(PermissionFaults, ReadOnlyBulletinIsAccessDeniedAndKept) {
+    for (mode_t directoryMode : {0777, 0555}) {
+        SCOPED_TRACE(directoryMode);
+        Chmod(bbs.Out(""), directoryMode);
+        Chmod(bbs.BulletinPath(), 0444);
+        program_run::Outcome outcome = Unprivileged::Run(bbs.ShortPauseOptions());
+        EXPECT_EQ(outcome.signal, 0);
+        EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
+        EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin);
+        EXPECT_EQ(fs::status(bbs.BulletinPath()).permissions(), static_cast<fs::perms>(0444));
+        EXPECT_EQ(bbs.OutputNames(), std::vector<std::string>{"BULLETIN.TXT"});
+        EXPECT_TRUE(HasEntryFor(bbs.ErrorLog(), 5, "File access denied")) << bbs.ErrorLog();
+        fs::remove(bbs.ErrorLogPath());
+    }
 }
 
 // The run fails for want of MBOARDS.DAT (2); what becomes of the report depends on whether

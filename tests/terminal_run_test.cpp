@@ -132,8 +132,8 @@ class TerminalRun : public testing::Test {
         if (!why.empty()) GTEST_SKIP() << why;
         MakeBbs(bbs_);
         // Where to hold a run: the first read of day 4's log of node 1 and of node 2 (mid-scan),
-        // and the bulletin's first flush (its temporary file is on disk), as a run's list of
-        // operations numbers them.
+        // and the bulletin's first flush (its new file, unnamed or under a temporary name, is on
+        // disk beside the old bulletin), as a run's list of operations numbers them.
         program_run::Options options{
             .workingDirectory = dir_.path(),
             .arguments = {"postpeak.cfg"},
@@ -143,7 +143,7 @@ class TerminalRun : public testing::Test {
         std::string log = fixture::ReadFile(dir_ / "ops");
         node1Read_ = FirstOperation(log, "read", "/node1/sysop4.log");
         node2Read_ = FirstOperation(log, "read", "/node2/sysop4.log");
-        bulletinFlush_ = FirstOperation(log, "flush", "/.BULLETIN.TXT.");
+        bulletinFlush_ = FirstOperation(log, "flush", "/c/pod/");
         ASSERT_FALSE(node1Read_.empty() || node2Read_.empty() || bulletinFlush_.empty()) << log;
         std::filesystem::remove(bbs_.BulletinPath());
     }
@@ -353,7 +353,10 @@ class EndingSignal : public TerminalRun, public testing::WithParamInterface<Endi
 TEST_P(EndingSignal, HandsTheTerminalBackAndLeavesNoFile) {
     const EndingCase& c = GetParam();
     std::string point = c.duringBulletin ? bulletinFlush_ : node1Read_;
-    pty_session::Session session(Run(Hold(point)));
+    // Where the file system offers unnamed files a kill leaves no name at all; the handler's own
+    // work shows on one that does not, where the new bulletin has a temporary name.
+    std::string faults = c.duringBulletin ? "create:1:EOPNOTSUPP," + Hold(point) : Hold(point);
+    pty_session::Session session(Run(faults));
     ASSERT_TRUE(session.WaitFor(point));
     if (c.duringBulletin) {
         ASSERT_TRUE(TemporaryLeft()) << "held before the temporary was made";

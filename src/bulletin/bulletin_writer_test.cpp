@@ -8,6 +8,7 @@
 
 #include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
+#include "host/files_read.h"
 #include "run/config.h"
 #include "support/fixed_clock.h"
 #include "support/fixture.h"
@@ -28,6 +29,7 @@ std::set<std::string> Entries(const std::string& directory) {
 // Two echo boards in dir's MBOARDS.DAT, the table filled from it, the first board with posts,
 // and a previous bulletin TOP.BBS beside it.
 void PrepareRun(const fixture::TempDir& dir) {
+    host::ForgetFilesRead();  // as at the start of a run
     config::SetDefaultSettings();
     config::Settings.USEECHO = true;
     config::Settings.OUTPUTFILE = dir / "TOP.BBS";

@@ -1,6 +1,7 @@
 #include "host/dos_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -41,19 +42,45 @@ std::string Join(const std::string& directory, const std::string& name) {
 }
 
 // The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
-// when the directory cannot be listed.
-std::string FindEntry(const std::string& directory, const std::string& name) {
-    if (name == "." || name == ".." || Exists(Join(directory, name))) return name;
+// when the directory cannot be listed. Returns 0, or kTooManyOpenFiles when the listing found no
+// descriptor free, which is no answer about the name.
+int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
+    found.clear();
+    if (Exists(Join(directory, name))) {
+        found = name;
+        return 0;
+    }
     std::vector<std::string> entries;
-    if (file_io::ListDirectory(directory.empty() ? "." : directory, entries) != 0) {
-        return std::string();
+    if (int error = file_io::ListDirectory(directory.empty() ? "." : directory, entries)) {
+        return error == EMFILE || error == ENFILE ? kTooManyOpenFiles : 0;
     }
     std::vector<std::string> matches;
     for (const std::string& entry : entries) {
         if (SameIgnoringCase(name, entry.c_str())) matches.push_back(entry);
     }
-    if (matches.empty()) return std::string();
-    return *std::min_element(matches.begin(), matches.end());
+    if (!matches.empty()) found = *std::min_element(matches.begin(), matches.end());
+    return 0;
+}
+
+bool IsDots(const std::string& part) {
+    return part == "." || part == "..";
+}
+
+// Takes a "." or ".." in the directory parts found so far. As in DOS, ".." at the root of a drive
+// (or of the host) stays there; only a path from the working directory may climb above its start.
+void StepDots(const std::string& part, bool fromWorkingDirectory, std::vector<std::string>& found) {
+    if (part == ".") return;
+    if (!found.empty() && found.back() != "..") {
+        found.pop_back();
+    } else if (fromWorkingDirectory) {
+        found.push_back("..");
+    }
+}
+
+std::string PathOf(const std::string& base, const std::vector<std::string>& found) {
+    std::string path = base;
+    for (const std::string& part : found) path = Join(path, part);
+    return path;
 }
 
 // DOS drops the trailing blanks of a name: "TOPBASES.BBS " is TOPBASES.BBS.
@@ -137,27 +164,43 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     }
 
     std::vector<std::string> parts = Components(path);
+    std::vector<std::string> found;  // the directories below base, as the host names them
     std::string current = base;
+    std::string last = parts.back();
+    if (IsDots(last)) {  // the path names a directory
+        parts.push_back(std::string());
+        last.clear();
+    }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         if (!current.empty() && !IsDirectory(current)) {
             return NotePathNotFound(dosPath, base, drive, current, parts, i, "");
         }
-        std::string found = FindEntry(current, parts[i]);
-        if (found.empty()) {
-            return NotePathNotFound(dosPath, base, drive, current, parts, i, parts[i]);
+        if (IsDots(parts[i])) {
+            StepDots(parts[i], base.empty(), found);
+        } else {
+            std::string entry;
+            if (int code = FindEntry(current, parts[i], entry)) {
+                return NoteHostFailure(code, "", dosPath, current, EMFILE);
+            }
+            if (entry.empty()) {
+                return NotePathNotFound(dosPath, base, drive, current, parts, i, parts[i]);
+            }
+            found.push_back(entry);
         }
-        current = Join(current, found);
+        current = PathOf(base, found);
     }
     if (!current.empty() && !IsDirectory(current)) {
         return NotePathNotFound(dosPath, base, drive, current, parts, parts.size() - 1, "");
     }
-    const std::string& last = parts.back();
     if (last.empty()) {
         hostPath = current.empty() ? "." : current;
         return 0;
     }
-    std::string found = FindEntry(current, last);
-    hostPath = Join(current, found.empty() ? last : found);
+    std::string entry;
+    if (int code = FindEntry(current, last, entry)) {
+        return NoteHostFailure(code, "", dosPath, Join(current, last), EMFILE);
+    }
+    hostPath = Join(current, entry.empty() ? last : entry);
     return 0;
 }
 

@@ -14,8 +14,11 @@ constexpr size_t kMaxPathLength = 79;
 // separate; trailing blanks of a component are dropped, as DOS drops them. Each existing
 // component is found ignoring the case of a-z (the exact name first, else the first match in
 // sorted order); a last component that does not exist keeps the case given.
-// Returns 0, or kInvalidDrive for a drive with no mapping, or kPathNotFound for a directory on the
-// way that is missing; a failure is noted (failure_note.h) with no operation.
+// "." and ".." are taken as DOS takes them, by the path's text: ".." at the root of a drive or of
+// the host stays there, so that no path leaves the directory a drive maps to.
+// Returns 0, or kInvalidDrive for a drive with no mapping, kPathNotFound for a directory on the
+// way that is missing, or kTooManyOpenFiles when no descriptor was free to look a name up; a
+// failure is noted (failure_note.h) with no operation.
 int HostPathOf(const std::string& dosPath, std::string& hostPath);
 
 // Whether anything is there under a DOS name, so that a command word can be told from a file of

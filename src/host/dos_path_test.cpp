@@ -1,12 +1,15 @@
 #include "host/dos_path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/failure_note.h"
 #include "host/record_file.h"
@@ -97,6 +100,20 @@ TEST_F(DosPathTest, ResolvesDosPathsOnTheLowerCaseTree) {
         {"leading blanks stay", "C:\\POD\\ DATA\\STATUS.DAT", 3, ""},
         {"missing middle component", "C:\\POD\\NONE\\STATUS.DAT", 3, ""},
         {"a file as middle component", "C:\\POD\\DATA\\STATUS.DAT\\X", 3, ""},
+        // ".." as DOS takes it: at a drive's root it stays there, so no path leaves the drive.
+        {"dot dot", "C:\\POD\\DATA\\..\\DATA\\STATUS.DAT", 0, "c/pod/data/status.dat"},
+        {"dot", "C:\\POD\\.\\DATA\\.\\STATUS.DAT", 0, "c/pod/data/status.dat"},
+        {"dot dot at the drive's root", "C:\\..\\POD\\DATA\\STATUS.DAT", 0,
+         "c/pod/data/status.dat"},
+        {"more dot dots than directories", "C:\\POD\\..\\..\\..\\MIXED\\BOARD.DAT", 0,
+         "c/mixed/Board.dat"},
+        {"dot dot last names the directory", "C:\\POD\\DATA\\..", 0, "c/pod"},
+        {"dot dot last at the root", "C:\\..", 0, "c"},
+        {"a name kept apart from dot dot", "C:\\POD\\..\\..\\C.TXT", 0, "c/C.TXT"},
+        {"dot dot on a missing directory", "C:\\NONE\\..\\POD\\DATA\\STATUS.DAT", 3, ""},
+        // From the working directory (the tree), ".." may climb above it as the host's does.
+        {"dot dot from the working directory", "C\\..\\C\\POD\\DATA\\STATUS.DAT", 0,
+         "c/pod/data/status.dat"},
         {"unmapped drive", "D:\\POD\\DATA\\STATUS.DAT", 15, ""},
         {"drive mapped to nothing", "E:\\STATUS.DAT", 15, ""},
     };
@@ -196,6 +213,25 @@ TEST_F(DosPathTest, OpensThroughThePathLayerGiveItsCodes) {
         host::TextFile text;
         EXPECT_EQ(host::OpenTextForReading(text, c.dosPath, host::FileKinds::RegularOnly), c.code);
     }
+}
+
+// Every directory on the way lists as the lookup needs; with no descriptor free for a listing the
+// name cannot be looked up: "Too many open files", not "Path not found".
+TEST_F(DosPathTest, NoDescriptorForAListingIsTooManyOpenFiles) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    std::vector<int> held;
+    rlimit tight = old;
+    tight.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+    std::string hostPath;
+    int exact = host::HostPathOf((dir_ / "c/pod/data/status.dat"), hostPath);
+    int folded = host::HostPathOf("C:\\POD\\DATA\\STATUS.DAT", hostPath);
+    for (int fd : held) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(exact, 0);  // a name there as written needs no listing
+    EXPECT_EQ(folded, 4);
 }
 
 }  // namespace

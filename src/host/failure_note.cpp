@@ -17,7 +17,7 @@ FailureNote last;
 std::string FromWorkingDirectory(const std::string& hostPath) {
     if (hostPath.empty() || hostPath[0] == '/') return hostPath;
     std::string directory;
-    if (file_io::RealPath(".", directory) != 0) return hostPath;
+    if (file_io::WorkingDirectory(directory) != 0) return hostPath;
     if (hostPath == ".") return directory;
     return directory == "/" ? "/" + hostPath : directory + "/" + hostPath;
 }
@@ -53,9 +53,9 @@ int NoteHostFailure(int code, std::string_view operation, const std::string& dos
 }
 
 int NoteOperation(int code, std::string_view operation, const std::string& dosPath) {
-    if (last.code == code && last.operation.empty()) {
-        last.operation = operation;
-        last.dosPath = dosPath;
+    if (last.code == code && (last.operation.empty() || last.dosPath.empty())) {
+        if (last.operation.empty()) last.operation = operation;
+        if (last.dosPath.empty()) last.dosPath = dosPath;
         return code;
     }
     return NoteFailure(code, operation, dosPath, "", "");

@@ -25,7 +25,7 @@ int NoteHostFailure(int code, std::string_view operation, const std::string& dos
                     const std::string& hostPath, int error);
 // Completes the note of a lower layer (the path mapping, the checked open), which knows the host
 // side but not what the program was doing: when the last note is of this code and names no
-// operation yet, it gets operation and dosPath; otherwise a note of them alone replaces it.
+// operation or no DOS path yet, it gets what it lacks; otherwise a note of them alone replaces it.
 int NoteOperation(int code, std::string_view operation, const std::string& dosPath);
 
 void ClearFailureNote();

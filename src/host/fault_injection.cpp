@@ -3,6 +3,9 @@
 //   POSTPEAK_FAULT=write:3:ENOSPC     the 3rd write fails with ENOSPC; several faults may be given,
 //                                     separated by commas; the errno by name or number, EIO when
 //                                     left out ("read:1")
+//   POSTPEAK_FAULT=rename:1:SIGKILL   the 1st rename raises SIGKILL instead (any signal by name:
+//                                     SIGINT, SIGTERM, SIGXFSZ...); a run that lives on sees the
+//                                     call fail with EINTR
 //   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
 //                                     test learns every file operation a run makes
 //   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,10 +42,18 @@ struct OpName {
     const char* name;
 };
 constexpr OpName kOps[] = {
-    {FileOp::Open, "open"},   {FileOp::Create, "create"}, {FileOp::Read, "read"},
-    {FileOp::Size, "size"},   {FileOp::Seek, "seek"},     {FileOp::Write, "write"},
-    {FileOp::Flush, "flush"}, {FileOp::Close, "close"},   {FileOp::Rename, "rename"},
+    {FileOp::Open, "open"},
+    {FileOp::Create, "create"},
+    {FileOp::Read, "read"},
+    {FileOp::Size, "size"},
+    {FileOp::Seek, "seek"},
+    {FileOp::Write, "write"},
+    {FileOp::Flush, "flush"},
+    {FileOp::Close, "close"},
+    {FileOp::Rename, "rename"},
     {FileOp::List, "list"},
+    {FileOp::Permissions, "permissions"},
+    {FileOp::Lock, "lock"},
 };
 constexpr size_t kOpCount = sizeof(kOps) / sizeof(kOps[0]);
 
@@ -50,22 +62,54 @@ struct ErrnoName {
     const char* name;
 };
 constexpr ErrnoName kErrnos[] = {
-    {EPERM, "EPERM"},     {ENOENT, "ENOENT"},   {EINTR, "EINTR"},   {EIO, "EIO"},
-    {ENXIO, "ENXIO"},     {EBADF, "EBADF"},     {EAGAIN, "EAGAIN"}, {ENOMEM, "ENOMEM"},
-    {EACCES, "EACCES"},   {EBUSY, "EBUSY"},     {EEXIST, "EEXIST"}, {EXDEV, "EXDEV"},
-    {ENOTDIR, "ENOTDIR"}, {EISDIR, "EISDIR"},   {EINVAL, "EINVAL"}, {ENFILE, "ENFILE"},
-    {EMFILE, "EMFILE"},   {ETXTBSY, "ETXTBSY"}, {EFBIG, "EFBIG"},   {ENOSPC, "ENOSPC"},
-    {ESPIPE, "ESPIPE"},   {EROFS, "EROFS"},     {EPIPE, "EPIPE"},   {ENAMETOOLONG, "ENAMETOOLONG"},
+    {EPERM, "EPERM"},
+    {ENOENT, "ENOENT"},
+    {EINTR, "EINTR"},
+    {EIO, "EIO"},
+    {ENXIO, "ENXIO"},
+    {EBADF, "EBADF"},
+    {EAGAIN, "EAGAIN"},
+    {ENOMEM, "ENOMEM"},
+    {EACCES, "EACCES"},
+    {EBUSY, "EBUSY"},
+    {EEXIST, "EEXIST"},
+    {EXDEV, "EXDEV"},
+    {ENOTDIR, "ENOTDIR"},
+    {EISDIR, "EISDIR"},
+    {EINVAL, "EINVAL"},
+    {ENFILE, "ENFILE"},
+    {EMFILE, "EMFILE"},
+    {ETXTBSY, "ETXTBSY"},
+    {EFBIG, "EFBIG"},
+    {ENOSPC, "ENOSPC"},
+    {ESPIPE, "ESPIPE"},
+    {EROFS, "EROFS"},
+    {EPIPE, "EPIPE"},
+    {ENAMETOOLONG, "ENAMETOOLONG"},
     {ELOOP, "ELOOP"},
 #ifdef EDQUOT
     {EDQUOT, "EDQUOT"},
 #endif
+    {EWOULDBLOCK, "EWOULDBLOCK"},
+    {EOPNOTSUPP, "EOPNOTSUPP"},
+    {ENOLCK, "ENOLCK"},
+};
+
+struct SignalName {
+    int value;
+    const char* name;
+};
+constexpr SignalName kSignals[] = {
+    {SIGKILL, "SIGKILL"}, {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"},
+    {SIGUSR1, "SIGUSR1"}, {SIGURG, "SIGURG"},
 };
 
 struct Fault {
     FileOp op;
     long ordinal;
     int error;
+    int signal;  // raised instead, when not 0
 };
 
 struct Plan {
@@ -119,9 +163,9 @@ Fault ParseFault(std::string_view text) {
         start = colon + 1;
     }
     if (parts.size() < 2 || parts.size() > 3) {
-        Misuse("a fault is op:ordinal[:errno], not \"" + std::string(text) + "\"");
+        Misuse("a fault is op:ordinal[:errno or signal], not \"" + std::string(text) + "\"");
     }
-    Fault fault{FileOp::Open, 0, EIO};
+    Fault fault{FileOp::Open, 0, EIO, 0};
     bool known = false;
     for (const OpName& entry : kOps) {
         if (parts[0] == entry.name) {
@@ -133,7 +177,16 @@ Fault ParseFault(std::string_view text) {
     if (!ParseNumber(parts[1], fault.ordinal) || fault.ordinal < 1) {
         Misuse("bad ordinal \"" + std::string(parts[1]) + "\"");
     }
-    if (parts.size() == 3) fault.error = ParseErrno(parts[2]);
+    if (parts.size() == 3) {
+        const auto* signal = std::find_if(std::begin(kSignals), std::end(kSignals),
+                                          [&](const SignalName& s) { return parts[2] == s.name; });
+        if (signal != std::end(kSignals)) {
+            fault.signal = signal->value;
+            fault.error = EINTR;
+        } else {
+            fault.error = ParseErrno(parts[2]);
+        }
+    }
     return fault;
 }
 
@@ -206,13 +259,20 @@ int Consult(FileOp op, Subject describe) {
         return 0;
     }
     errno = savedErrno;
-    return fault == plan.faults.rend() ? 0 : fault->error;
+    if (fault == plan.faults.rend()) return 0;
+    if (fault->signal != 0) (void)std::raise(fault->signal);  // a failure to raise: the EINTR
+    return fault->error;
 }
 
 }  // namespace
 
 int InjectedFault(FileOp op, const std::string& path) {
     return Consult(op, [&] { return path; });
+}
+
+int InjectedFault(FileOp op, int directory, const std::string& name) {
+    return Consult(op,
+                   [&] { return directory < 0 ? name : PathOfDescriptor(directory) + "/" + name; });
 }
 
 int InjectedFault(FileOp op, int fd) {

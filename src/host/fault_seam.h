@@ -8,13 +8,32 @@
 namespace host {
 
 // What a failure means to the run, rather than which system call failed: a flush, for one, is the
-// write that empties a buffer and the sync after it. List is the reading of a directory's names.
-enum class FileOp { Open, Create, Read, Size, Seek, Write, Flush, Close, Rename, List };
+// write that empties a buffer and the sync after it. List is the reading of a directory's names;
+// Permissions the giving of mode and owner to a file made to replace another; Lock the taking of a
+// file's lock.
+enum class FileOp {
+    Open,
+    Create,
+    Read,
+    Size,
+    Seek,
+    Write,
+    Flush,
+    Close,
+    Rename,
+    List,
+    Permissions,
+    Lock,
+};
 
 #ifdef POSTPEAK_FAULT_INJECTION
 // The errno value this call of the operation is to fail with, or 0. The operation is on the file
-// at a host path (opening, creating, renaming, listing) or on an open descriptor (all else).
+// at a host path (opening, creating, renaming, listing), on a name in an open directory (a
+// directory of -1 is the working directory), or on an open descriptor (all else). A fault may name
+// a signal instead, which is raised at the call; when the process lives on, the call fails with
+// EINTR, as one that the signal interrupted.
 int InjectedFault(FileOp op, const std::string& path);
+int InjectedFault(FileOp op, int directory, const std::string& name);
 int InjectedFault(FileOp op, int fd);
 // How long a pause of the given length really lasts, so that tests need not wait out the error
 // report.
@@ -24,6 +43,9 @@ int PauseMilliseconds(int requested);
 void ReloadFaultPlan();
 #else
 inline int InjectedFault(FileOp, const std::string&) {
+    return 0;
+}
+inline int InjectedFault(FileOp, int, const std::string&) {
     return 0;
 }
 inline int InjectedFault(FileOp, int) {

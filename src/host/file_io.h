@@ -3,7 +3,11 @@
 // run-time error a failure is, is the caller's to say (host_errors.h). A call that stands for a
 // file operation of the run asks the fault switch (fault_seam.h) once, before anything else, under
 // the operation named beside it, and then fails with what the switch gives as if the host had;
-// the others never fail on purpose. A call that a signal interrupts is made again.
+// the others never fail on purpose.
+//
+// A call that a signal interrupts is made again, unless a keyboard break is waiting: then it fails
+// with EINTR, and so does a read asked for while one waits, so that a break stops a blocked call
+// or a long read at once (the keyboard break's handler is installed without SA_RESTART).
 #pragma once
 
 #include <cstddef>
@@ -13,37 +17,62 @@
 
 namespace host::file_io {
 
-// An open file. Whatever holds one gives it back with Close or LetGo.
+// An open file or directory. Whatever holds one gives it back with Close or LetGo.
 using Handle = int;
 constexpr Handle kNoHandle = -1;
 
 enum class OpenMode {
-    Read,       // an existing file, for reading; a pipe is opened without waiting for its writer
-    Update,     // an existing file, for reading and writing
-    CreateNew,  // a new file, for writing; EEXIST when the name is taken
-    Truncate,   // an existing file, for writing, emptied first
+    Read,  // an existing file, for reading; a pipe is opened without waiting for its writer
+    // The modes below are for OpenIn, which never follows a symbolic link at the name.
+    Write,         // an existing file, for writing as it stands; a pipe with no reader is ENXIO
+    Append,        // an existing file, for reading and for writing at its end
+    CreateAppend,  // a new file, as Append; EEXIST when the name is taken
 };
 
-enum class FileKind { Regular, Directory, Other };
+enum class FileKind { Regular, Directory, Link, CharacterDevice, Pipe, Other };
 
 struct FileInfo {
     FileKind kind = FileKind::Other;
     int64_t size = 0;
     uint32_t permissions = 0;  // the mode bits that SetPermissions takes
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t device = 0;  // with inode, what tells one file from another
+    uint64_t inode = 0;
 };
 
-// open (Read, Update) or create (CreateNew, Truncate). A new file gets NewFilePermissions.
+// open: a file by its host path, following symbolic links.
 int Open(const std::string& path, OpenMode mode, Handle& handle);
-// create: a new file whose name is prefix and six characters that make it unique, for writing.
-// ENOENT means that the directory is missing.
-int CreateUnique(const std::string& prefix, Handle& handle, std::string& path);
-// create: part of making the file, as it gives the new file its permissions.
-int SetPermissions(Handle handle, uint32_t permissions);
-uint32_t NewFilePermissions();  // what a file created now is given: the host's default
 
-// size: what the file is; StatPath follows symbolic links.
+// open: a directory, so that names are looked up and made in that very directory whatever becomes
+// of its path meanwhile. A relative path is taken from base (kNoHandle: the working directory).
+int OpenDirectory(Handle base, const std::string& path, Handle& handle);
+// open (Write, Append) or create (CreateAppend): name in an open directory; a symbolic link there
+// is ELOOP.
+int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);
+// create: a file in directory that has no name until LinkIn gives it one, so that nothing is left
+// of it when the run dies first; EOPNOTSUPP, EISDIR or EINVAL where the file system has no such
+// files. permissions are masked by the host's default, as for any new file.
+int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle);
+// create: a new file in directory named prefix and six characters that make it unique.
+int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
+                   Handle& handle, std::string& name);
+// rename: gives a file made by CreateUnnamed the name in directory; EEXIST when it is taken.
+int LinkIn(Handle file, Handle directory, const std::string& name);
+// rename: as LinkIn, under prefix and six characters that make the name unique.
+int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name);
+// rename: puts the file named from in place of to, both in directory, replacing it.
+int RenameIn(Handle directory, const std::string& from, const std::string& to);
+
+// permissions: the mode bits and the owner of a file made to replace another.
+int SetPermissions(Handle handle, uint32_t permissions);
+int SetOwner(Handle handle, uint32_t owner, uint32_t group);
+// lock: an exclusive lock of the file until it is closed, waiting at most waitMilliseconds for
+// another process to give it up (EWOULDBLOCK when it does not).
+int Lock(Handle handle, int waitMilliseconds);
+
+// size: what the file is.
 int Stat(Handle handle, FileInfo& info);
-int StatPath(const std::string& path, FileInfo& info);
 // size: cuts the file to length bytes.
 int Truncate(Handle handle, int64_t length);
 
@@ -60,7 +89,8 @@ int Seek(Handle handle, int64_t offset);
 // counts as part of the flush.
 enum class WriteKind { Data, Flush };
 int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind);
-// flush: puts what was written on the disk.
+// flush: puts what was written on the disk; for a directory, the names made or changed in it.
+// EINVAL where the file system keeps no such promise for it.
 int Sync(Handle handle);
 
 // close: gives the handle back; it is gone even when the close fails.
@@ -68,19 +98,24 @@ int Close(Handle& handle);
 // Gives the handle back where a failure is nobody's to report (a file given up).
 void LetGo(Handle& handle);
 
-// rename: puts the file from in place of to, replacing it.
-int Rename(const std::string& from, const std::string& to);
-// Removes a file left over from a failure.
-int Remove(const std::string& path);
-
 // list: the names in a directory, "." and ".." left out, in the host's order.
 int ListDirectory(const std::string& path, std::vector<std::string>& names);
-// For the lookup of names, where a failure means that the name is not there: what is at a path,
-// following a symbolic link at its end or not.
+
+// Lookups and clean-up, where a failure is nobody's to report.
+// What is at a path, following a symbolic link at its end or not.
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info);
-// The absolute path with no symbolic link and no "." or ".." in it; the file must exist.
-int RealPath(const std::string& path, std::string& real);
+// What is at name in directory, a symbolic link itself rather than what it names.
+int ProbeIn(Handle directory, const std::string& name, FileInfo& info);
 // What a symbolic link holds, as it holds it.
-int ReadLink(const std::string& path, std::string& target);
+int ReadLinkIn(Handle directory, const std::string& name, std::string& target);
+int ListIn(Handle directory, std::vector<std::string>& names);
+int RemoveIn(Handle directory, const std::string& name);
+// Whether a read would wait for data that may never come (a regular file of the kernel's, such as
+// its message log); 0 when it would not, EAGAIN when it would.
+int WouldBlock(Handle handle);
+// The user whose rights the run has (its effective user).
+uint32_t RunningUser();
+// The working directory's absolute path, for showing a relative path whole.
+int WorkingDirectory(std::string& path);
 
 }  // namespace host::file_io

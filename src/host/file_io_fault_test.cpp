@@ -73,27 +73,34 @@ class FaultSwitchTest : public ::testing::Test {
         return handle;
     }
 
+    std::list<file_io::Handle> handles_;  // a list, so that references to them stay good
+
   private:
     fixture::TempDir dir_;
     std::optional<EnvSetting> fault_;
     std::optional<EnvSetting> log_;
-    std::list<file_io::Handle> handles_;  // a list, so that references to them stay good
 };
 
 TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     file_io::Handle& reading = Opened("f", OpenMode::Read);
-    file_io::Handle& updating = Opened("t", OpenMode::Update);
     file_io::Handle& closing = Opened("f", OpenMode::Read);
+    file_io::Handle& directory = handles_.emplace_back(file_io::kNoHandle);
+    ASSERT_EQ(file_io::OpenDirectory(file_io::kNoHandle, Path("."), directory), 0);
+    file_io::Handle& updating = handles_.emplace_back(file_io::kNoHandle);
+    ASSERT_EQ(file_io::OpenIn(directory, "t", OpenMode::Append, updating), 0);
     fs::create_symlink("f", Path("link"));
     char buffer[8];
     size_t got = 0;
     file_io::FileInfo info;
     std::vector<std::string> names;
-    auto opening = [&](const std::string& name, OpenMode mode) {
-        file_io::Handle handle = file_io::kNoHandle;
-        int error = file_io::Open(Path(name), mode, handle);
+    std::string name;
+    auto given = [](int error, file_io::Handle handle) {
         file_io::LetGo(handle);
         return error;
+    };
+    auto opening = [&](const std::string& file, OpenMode mode) {
+        file_io::Handle handle = file_io::kNoHandle;
+        return given(file_io::OpenIn(directory, file, mode, handle), handle);
     };
     struct CallCase {
         const char* what;
@@ -101,22 +108,50 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         Ops ops;
     };
     const CallCase cases[] = {
-        {"open to read", [&] { return opening("f", OpenMode::Read); }, {"open"}},
-        {"open to update", [&] { return opening("f", OpenMode::Update); }, {"open"}},
-        {"open a new file", [&] { return opening("new", OpenMode::CreateNew); }, {"create"}},
-        {"open to truncate", [&] { return opening("new", OpenMode::Truncate); }, {"create"}},
-        {"unique temporary",
+        {"open to read",
          [&] {
              file_io::Handle handle = file_io::kNoHandle;
-             std::string path;
-             int error = file_io::CreateUnique(Path(".f."), handle, path);
-             file_io::LetGo(handle);
-             return error;
+             return given(file_io::Open(Path("f"), OpenMode::Read, handle), handle);
+         },
+         {"open"}},
+        {"open a directory",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             return given(file_io::OpenDirectory(directory, ".", handle), handle);
+         },
+         {"open"}},
+        {"open to write", [&] { return opening("f", OpenMode::Write); }, {"open"}},
+        {"open to append", [&] { return opening("f", OpenMode::Append); }, {"open"}},
+        {"open a new file", [&] { return opening("new", OpenMode::CreateAppend); }, {"create"}},
+        {"unnamed file",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             int error = file_io::CreateUnnamed(directory, 0600, handle);
+             // A file system without unnamed files still asks once.
+             if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) error = 0;
+             return given(error, handle);
          },
          {"create"}},
-        {"permissions", [&] { return file_io::SetPermissions(updating, 0600); }, {"create"}},
+        {"unique file",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             return given(file_io::CreateUniqueIn(directory, ".f.", 0600, handle, name), handle);
+         },
+         {"create"}},
+        {"unique link",
+         [&] {
+             std::string linked;
+             return file_io::LinkUniqueIn(updating, directory, ".t.", linked);
+         },
+         {"rename"}},
+        {"link", [&] { return file_io::LinkIn(updating, directory, "linked"); }, {"rename"}},
+        {"rename", [&] { return file_io::RenameIn(directory, "new", "renamed"); }, {"rename"}},
+        {"mode", [&] { return file_io::SetPermissions(updating, 0600); }, {"permissions"}},
+        {"owner",
+         [&] { return file_io::SetOwner(updating, file_io::RunningUser(), 0xFFFFFFFF); },
+         {"permissions"}},
+        {"lock", [&] { return file_io::Lock(updating, 0); }, {"lock"}},
         {"stat", [&] { return file_io::Stat(reading, info); }, {"size"}},
-        {"stat a path", [&] { return file_io::StatPath(Path("f"), info); }, {"size"}},
         {"truncate", [&] { return file_io::Truncate(updating, 3); }, {"size"}},
         {"read some", [&] { return file_io::ReadSome(reading, buffer, 2, got); }, {"read"}},
         {"read full", [&] { return file_io::ReadFull(reading, buffer, 2, got); }, {"read"}},
@@ -129,17 +164,19 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
          [&] { return file_io::WriteAll(updating, "cd", 2, file_io::WriteKind::Flush); },
          {"flush"}},
         {"sync", [&] { return file_io::Sync(updating); }, {"flush"}},
+        {"sync a directory", [&] { return file_io::Sync(directory); }, {"flush"}},
         {"close", [&] { return file_io::Close(closing); }, {"close"}},
-        {"rename", [&] { return file_io::Rename(Path("new"), Path("renamed")); }, {"rename"}},
         {"list", [&] { return file_io::ListDirectory(Path("."), names); }, {"list"}},
         // Lookups and clean-up: their failures are nobody's to report.
         {"never asking",
          [&] {
              std::string text;
              int errors = file_io::ProbePath(Path("f"), false, info) +
-                          file_io::RealPath(Path("link"), text) +
-                          file_io::ReadLink(Path("link"), text) + file_io::Remove(Path("renamed"));
-             file_io::NewFilePermissions();
+                          file_io::ProbeIn(directory, "f", info) +
+                          file_io::ReadLinkIn(directory, "link", text) +
+                          file_io::ListIn(directory, names) + file_io::WouldBlock(reading) +
+                          file_io::RemoveIn(directory, "renamed");
+             file_io::RunningUser();
              file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
              EXPECT_NE(handle, file_io::kNoHandle);
              file_io::LetGo(handle);
@@ -179,7 +216,10 @@ TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
 }
 
 TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
-    file_io::Handle& updating = Opened("t", OpenMode::Update);
+    file_io::Handle& directory = handles_.emplace_back(file_io::kNoHandle);
+    ASSERT_EQ(file_io::OpenDirectory(file_io::kNoHandle, Path("."), directory), 0);
+    file_io::Handle& updating = handles_.emplace_back(file_io::kNoHandle);
+    ASSERT_EQ(file_io::OpenIn(directory, "t", OpenMode::Append, updating), 0);
     std::vector<std::string> names;
     struct FaultCase {
         const char* faults;
@@ -191,7 +231,7 @@ TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
         {"create:1:EACCES",
          [&] {
              file_io::Handle handle = file_io::kNoHandle;
-             int error = file_io::Open(Path("new"), OpenMode::CreateNew, handle);
+             int error = file_io::OpenIn(directory, "new", OpenMode::CreateAppend, handle);
              EXPECT_EQ(handle, file_io::kNoHandle);
              return error;
          },
@@ -201,10 +241,14 @@ TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
          [&] { return fixture::ReadFile(Path("t")) == "12345"; }},
         {"size:1:EIO", [&] { return file_io::Truncate(updating, 0); }, EIO,
          [&] { return fixture::ReadFile(Path("t")) == "12345"; }},
-        {"rename:1:EXDEV", [&] { return file_io::Rename(Path("f"), Path("g")); }, EXDEV,
+        {"rename:1:EXDEV", [&] { return file_io::RenameIn(directory, "f", "g"); }, EXDEV,
          [&] { return fixture::FileExists(Path("f")) && !fixture::FileExists(Path("g")); }},
-        {"list:1:EACCES", [&] { return file_io::ListDirectory(Path("."), names); }, EACCES,
+        {"list:1:EMFILE", [&] { return file_io::ListDirectory(Path("."), names); }, EMFILE,
          [&] { return names.empty(); }},
+        {"permissions:1:EPERM", [&] { return file_io::SetPermissions(updating, 0); }, EPERM,
+         [&] { return fs::status(Path("t")).permissions() != fs::perms::none; }},
+        // A signal that the process lives through: the call fails as one it interrupted.
+        {"lock:1:SIGURG", [&] { return file_io::Lock(updating, 0); }, EINTR, [] { return true; }},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.faults);

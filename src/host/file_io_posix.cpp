@@ -1,40 +1,52 @@
-// The file system calls on a POSIX host. Descriptors are opened close-on-exec, so that nothing the
-// program starts inherits them.
+// The file system calls on a POSIX host (Linux for the unnamed files). Descriptors are opened
+// close-on-exec, so that nothing the program starts inherits them.
 #include "host/file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <ctime>
 
 #include "host/fault_seam.h"
+#include "host/terminal.h"  // BreakRequested
 
 namespace host::file_io {
 
 namespace {
 
-// Makes a call again for as long as a signal interrupts it; its result, -1 with errno for a
-// failure.
+// Makes a call again for as long as a signal interrupts it, but for a keyboard break, which the
+// caller is to act on; its result, -1 with errno for a failure.
 template <typename Call>
 auto Uninterrupted(Call call) {
     auto result = call();
-    while (result < 0 && errno == EINTR) result = call();
+    while (result < 0 && errno == EINTR && !BreakRequested()) result = call();
     return result;
+}
+
+FileKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    if (S_ISLNK(mode)) return FileKind::Link;
+    if (S_ISCHR(mode)) return FileKind::CharacterDevice;
+    if (S_ISFIFO(mode)) return FileKind::Pipe;
+    return FileKind::Other;  // block devices and sockets
 }
 
 FileInfo InfoOf(const struct stat& status) {
     FileInfo info;
-    if (S_ISREG(status.st_mode)) {
-        info.kind = FileKind::Regular;
-    } else if (S_ISDIR(status.st_mode)) {
-        info.kind = FileKind::Directory;
-    }
+    info.kind = KindOf(status.st_mode);
     info.size = status.st_size;
     info.permissions = status.st_mode & 07777;
+    info.owner = status.st_uid;
+    info.group = status.st_gid;
+    info.device = status.st_dev;
+    info.inode = status.st_ino;
     return info;
 }
 
@@ -42,64 +54,189 @@ int FlagsOf(OpenMode mode) {
     switch (mode) {
         case OpenMode::Read:
             return O_RDONLY | O_NONBLOCK;
-        case OpenMode::Update:
-            return O_RDWR;
-        case OpenMode::CreateNew:
-            return O_WRONLY | O_CREAT | O_EXCL;
-        case OpenMode::Truncate:
-            return O_WRONLY | O_TRUNC;
+        case OpenMode::Write:
+            return O_WRONLY | O_NONBLOCK;
+        case OpenMode::Append:
+            return O_RDWR | O_APPEND | O_NONBLOCK;
+        case OpenMode::CreateAppend:
+            return O_RDWR | O_APPEND | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
+}
+
+// Opened without waiting for the other end of a pipe; reading and writing it wait as they do.
+void WaitAgain(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+int Opened(int fd, Handle& handle) {
+    if (fd < 0) return errno;
+    WaitAgain(fd);
+    handle = fd;
+    return 0;
+}
+
+// Six characters for a unique name, as mkstemp takes them; the sequence differs from process to
+// process and from call to call.
+std::string UniqueSuffix() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t state = 0;
+    if (state == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        state = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
+                (static_cast<uint64_t>(getpid()) << 40) ^ 0x9E3779B97F4A7C15ULL;
+    }
+    std::string suffix(6, 'x');
+    for (char& c : suffix) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = kLetters[state % (sizeof kLetters - 1)];
+    }
+    return suffix;
+}
+
+constexpr int kUniqueAttempts = 100;
+
+int LinkNamed(Handle file, Handle directory, const std::string& name) {
+    if (linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return errno;
+    // Without the right to link by descriptor, the kernel's own name for it serves.
+    std::string self = "/proc/self/fd/" + std::to_string(file);
+    return linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                           : errno;
+}
+
+int ReadPieces(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    while (got < size) {
+        ssize_t n = Uninterrupted([&] {
+            return offset < 0 ? read(handle, bytes + got, size - got)
+                              : pread(handle, bytes + got, size - got,
+                                      static_cast<off_t>(offset + static_cast<int64_t>(got)));
+        });
+        if (n < 0) return errno;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
 }
 
 }  // namespace
 
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
-    bool creates = mode == OpenMode::CreateNew || mode == OpenMode::Truncate;
+    bool creates = mode == OpenMode::CreateAppend;
     if (int injected = InjectedFault(creates ? FileOp::Create : FileOp::Open, path)) {
         return injected;
     }
-    int fd = Uninterrupted([&] { return open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666); });
+    return Opened(
+        Uninterrupted([&] { return open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666); }), handle);
+}
+
+int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, base, path)) return injected;
+    int fd = Uninterrupted([&] {
+        return openat(base == kNoHandle ? AT_FDCWD : base, path.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
     if (fd < 0) return errno;
-    // Opened without waiting for the writer of a pipe; reading it waits as reads do.
-    if (mode == OpenMode::Read) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle = fd;
     return 0;
 }
 
-int CreateUnique(const std::string& prefix, Handle& handle, std::string& path) {
-    if (int injected = InjectedFault(FileOp::Create, prefix)) return injected;
-    std::string name = prefix + "XXXXXX";
-    int fd = mkostemp(name.data(), O_CLOEXEC);
+int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle) {
+    bool creates = mode == OpenMode::CreateAppend;
+    if (int injected = InjectedFault(creates ? FileOp::Create : FileOp::Open, directory, name)) {
+        return injected;
+    }
+    return Opened(Uninterrupted([&] {
+                      return openat(directory, name.c_str(), FlagsOf(mode) | O_NOFOLLOW | O_CLOEXEC,
+                                    0666);
+                  }),
+                  handle);
+}
+
+int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Create, directory, ".")) return injected;
+    int fd = Uninterrupted([&] {
+        return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      static_cast<mode_t>(permissions));
+    });
     if (fd < 0) return errno;
     handle = fd;
-    path = name;
     return 0;
+}
+
+int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
+                   Handle& handle, std::string& name) {
+    if (int injected = InjectedFault(FileOp::Create, directory, prefix)) return injected;
+    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
+        std::string candidate = prefix + UniqueSuffix();
+        int fd = Uninterrupted([&] {
+            return openat(directory, candidate.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(permissions));
+        });
+        if (fd >= 0) {
+            handle = fd;
+            name = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int LinkIn(Handle file, Handle directory, const std::string& name) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, name)) return injected;
+    return LinkNamed(file, directory, name);
+}
+
+int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, prefix)) return injected;
+    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
+        std::string candidate = prefix + UniqueSuffix();
+        int error = LinkNamed(file, directory, candidate);
+        if (error == 0) name = candidate;
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
+}
+
+int RenameIn(Handle directory, const std::string& from, const std::string& to) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
+    return renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {
-    if (int injected = InjectedFault(FileOp::Create, handle)) return injected;
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return fchmod(handle, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
-uint32_t NewFilePermissions() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+int SetOwner(Handle handle, uint32_t owner, uint32_t group) {
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
+    return fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+}
+
+int Lock(Handle handle, int waitMilliseconds) {
+    if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
+    // Never a blocking flock: whoever may open the file may hold its lock for ever.
+    constexpr int kStep = 10;
+    for (int waited = 0;; waited += kStep) {
+        if (flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (BreakRequested()) return EINTR;
+        if (waited >= waitMilliseconds) return EWOULDBLOCK;
+        timespec step{0, kStep * 1'000'000L};
+        nanosleep(&step, nullptr);
+    }
 }
 
 int Stat(Handle handle, FileInfo& info) {
     if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     struct stat status {};
     if (fstat(handle, &status) != 0) return errno;
-    info = InfoOf(status);
-    return 0;
-}
-
-int StatPath(const std::string& path, FileInfo& info) {
-    if (int injected = InjectedFault(FileOp::Size, path)) return injected;
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return errno;
     info = InfoOf(status);
     return 0;
 }
@@ -111,9 +248,18 @@ int Truncate(Handle handle, int64_t length) {
                : errno;
 }
 
+// A regular file is always ready; one that says otherwise is a kernel's that waits for events.
+int WouldBlock(Handle handle) {
+    pollfd ready{handle, POLLIN, 0};
+    int n = poll(&ready, 1, 0);
+    if (n < 0) return errno == EINTR && BreakRequested() ? EINTR : 0;
+    return n == 0 ? EAGAIN : 0;
+}
+
 int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
     got = 0;
     if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
+    if (BreakRequested()) return EINTR;
     ssize_t n = Uninterrupted([&] { return read(handle, buffer, size); });
     if (n < 0) return errno;
     got = static_cast<size_t>(n);
@@ -124,29 +270,15 @@ int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got) {
     got = 0;
     if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    while (got < size) {
-        ssize_t n = Uninterrupted([&] { return read(handle, bytes + got, size - got); });
-        if (n < 0) return errno;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return 0;
+    if (BreakRequested()) return EINTR;
+    return ReadPieces(handle, buffer, size, -1, got);
 }
 
 int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got) {
     got = 0;
     if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    while (got < size) {
-        ssize_t n = Uninterrupted([&] {
-            return pread(handle, bytes + got, size - got, static_cast<off_t>(offset + got));
-        });
-        if (n < 0) return errno;
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return 0;
+    if (BreakRequested()) return EINTR;
+    return ReadPieces(handle, buffer, size, offset, got);
 }
 
 int Seek(Handle handle, int64_t offset) {
@@ -176,13 +308,14 @@ int Sync(Handle handle) {
 }
 
 // Not made again after EINTR: the descriptor is gone by then, and its number may be another's.
+// Linux has closed it, so EINTR is no failure here.
 int Close(Handle& handle) {
     int injected = InjectedFault(FileOp::Close, handle);
     int closed = close(handle);
     int error = errno;
     handle = kNoHandle;
     if (injected != 0) return injected;
-    return closed == 0 ? 0 : error;
+    return closed == 0 || error == EINTR ? 0 : error;
 }
 
 void LetGo(Handle& handle) {
@@ -190,19 +323,9 @@ void LetGo(Handle& handle) {
     handle = kNoHandle;
 }
 
-int Rename(const std::string& from, const std::string& to) {
-    if (int injected = InjectedFault(FileOp::Rename, to)) return injected;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
+namespace {
 
-int Remove(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-int ListDirectory(const std::string& path, std::vector<std::string>& names) {
-    names.clear();
-    if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    DIR* directory = opendir(path.c_str());
+int ListOpened(DIR* directory, std::vector<std::string>& names) {
     if (directory == nullptr) return errno;
     while (const dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
@@ -210,6 +333,14 @@ int ListDirectory(const std::string& path, std::vector<std::string>& names) {
     }
     closedir(directory);
     return 0;
+}
+
+}  // namespace
+
+int ListDirectory(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    if (int injected = InjectedFault(FileOp::List, path)) return injected;
+    return ListOpened(opendir(path.c_str()), names);
 }
 
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info) {
@@ -220,19 +351,47 @@ int ProbePath(const std::string& path, bool followLinks, FileInfo& info) {
     return 0;
 }
 
-int RealPath(const std::string& path, std::string& real) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return errno;
-    real = resolved;
-    std::free(resolved);
+int ProbeIn(Handle directory, const std::string& name, FileInfo& info) {
+    struct stat status {};
+    if (fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    info = InfoOf(status);
     return 0;
 }
 
-int ReadLink(const std::string& path, std::string& target) {
+int ReadLinkIn(Handle directory, const std::string& name, std::string& target) {
     char link[PATH_MAX];
-    ssize_t n = readlink(path.c_str(), link, sizeof link);
+    ssize_t n = readlinkat(directory, name.c_str(), link, sizeof link);
     if (n < 0) return errno;
     target.assign(link, static_cast<size_t>(n));
+    return 0;
+}
+
+int ListIn(Handle directory, std::vector<std::string>& names) {
+    names.clear();
+    // The listing reads through a descriptor of its own, which closedir gives back.
+    int own = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return errno;
+    DIR* listed = fdopendir(own);
+    if (listed == nullptr) {
+        int error = errno;
+        close(own);
+        return error;
+    }
+    return ListOpened(listed, names);
+}
+
+int RemoveIn(Handle directory, const std::string& name) {
+    return unlinkat(directory, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+uint32_t RunningUser() {
+    return geteuid();
+}
+
+int WorkingDirectory(std::string& path) {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return errno;
+    path = buffer;
     return 0;
 }
 

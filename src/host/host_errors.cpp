@@ -11,6 +11,8 @@ namespace {
 // Meanings shared by every kind of operation; 0 when the error has none of them.
 int CommonCode(int error) {
     switch (error) {
+        case EINTR:  // the system calls give it only for a keyboard break (file_io.h)
+            return kKeyboardBreak;
         case ENOENT:
             return kFileNotFound;
         case ENOTDIR:

@@ -28,6 +28,8 @@ TEST(HostErrors, ErrnoValuesBecomeRunErrorCodesByOperation) {
         {EDQUOT, 101, 101, 101, 101},
         {EFBIG, 101, 101, 101, 101},
         {EROFS, 150, 150, 150, 150},
+        // A call stopped by a keyboard break is no run-time error but the break's end of the run.
+        {EINTR, -1, -1, -1, -1},
         // No meaning of their own: each kind of operation's own failure.
         {EXDEV, 5, 100, 101, 17},
         {EIO, 5, 100, 101, 5},

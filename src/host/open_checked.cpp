@@ -3,15 +3,25 @@
 #include <cerrno>
 
 #include "host/failure_note.h"
+#include "host/files_read.h"
 #include "host/host_errors.h"
 #include "host/run_codes.h"
 
 namespace host {
 
-int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
-                file_io::Handle& handle, file_io::FileInfo& info) {
+namespace {
+
+bool KindTaken(FileKinds kinds, file_io::FileKind kind) {
+    if (kind == file_io::FileKind::Regular) return true;
+    return kinds == FileKinds::RegularOrPipe && kind == file_io::FileKind::Pipe;
+}
+
+}  // namespace
+
+int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& handle,
+                file_io::FileInfo& info) {
     file_io::Handle opened = file_io::kNoHandle;
-    if (int error = file_io::Open(hostPath, mode, opened)) {
+    if (int error = file_io::Open(hostPath, file_io::OpenMode::Read, opened)) {
         // The directories on the way were found, so what is missing is the file.
         if (error == ENOENT)
             return NoteFailure(OpenErrorCode(error), "", "", hostPath, "no such file");
@@ -22,13 +32,18 @@ int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds k
         code = NoteHostFailure(ReadErrorCode(error), "", "", hostPath, error);
     } else if (info.kind == file_io::FileKind::Directory) {
         code = NoteFailure(kAccessDenied, "", "", hostPath, "a directory, not a file");
-    } else if (kinds == FileKinds::RegularOnly && info.kind != file_io::FileKind::Regular) {
-        code = NoteFailure(kAccessDenied, "", "", hostPath, "not a regular file");
+    } else if (!KindTaken(kinds, info.kind)) {
+        code = NoteFailure(kAccessDenied, "", "", hostPath,
+                           kinds == FileKinds::RegularOnly ? "not a regular file"
+                                                           : "neither a regular file nor a pipe");
+    } else if (kinds == FileKinds::RegularOnly && file_io::WouldBlock(opened) != 0) {
+        code = NoteFailure(kAccessDenied, "", "", hostPath, "a read of it would wait for ever");
     }
     if (code != 0) {
         file_io::LetGo(opened);
         return code;
     }
+    NoteFileRead(info);
     handle = opened;
     return 0;
 }

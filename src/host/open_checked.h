@@ -1,5 +1,5 @@
-// Opening an existing file that the program reads (and perhaps writes): the open, then the test
-// that the file is of a kind the caller can take. Shared by text and record files.
+// Opening an existing file that the program reads: the open, then the test that the file is of a
+// kind the caller can take. Shared by text and record files.
 #pragma once
 
 #include <string>
@@ -9,13 +9,14 @@
 namespace host {
 
 enum class FileKinds {
-    Any,          // devices and pipes are read as they come
-    RegularOnly,  // anything but a regular file fails to open, without blocking
+    RegularOrPipe,  // a pipe is read as it comes; a device, directory or socket fails (5)
+    RegularOnly,    // anything but a regular file fails to open (5), without blocking, and so does
+                    // a regular file that a read would keep waiting (a kernel's event file)
 };
 
 // Returns 0 with the file open and what it is, or the run-time error code with nothing open. A
-// directory never opens (5).
-int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
-                file_io::Handle& handle, file_io::FileInfo& info);
+// file opened is noted as one the run read (files_read.h).
+int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& handle,
+                file_io::FileInfo& info);
 
 }  // namespace host

@@ -20,8 +20,7 @@ int OpenRecordFile(RecordFile& file, const std::string& path, size_t recordSize)
     file_io::LetGo(file.handle);  // a file opened again lets go of the earlier opening
     file_io::FileInfo info;
     // A directory, a device or a pipe holds no records.
-    if (int code = OpenChecked(hostPath, file_io::OpenMode::Read, FileKinds::RegularOnly,
-                               file.handle, info)) {
+    if (int code = OpenChecked(hostPath, FileKinds::RegularOnly, file.handle, info)) {
         return NoteOperation(code, "opening", path);
     }
     file.recordSize = recordSize;

@@ -59,3 +59,7 @@ enum RunCode : int16_t {
     kArithmeticOverflow = 215,
     kGeneralProtectionFault = 216,
 };
+
+// Not a run-time error: what a host operation returns when a keyboard break stopped it. The run
+// then ends as at a console write after a break (run_error::CheckOutcome sees to it).
+constexpr int kKeyboardBreak = -1;

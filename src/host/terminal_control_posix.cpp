@@ -199,6 +199,9 @@ void TakeSignals(bool terminal) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A file grown past the size limit must end the run as a failed write (101), not kill it.
+    sigaction(SIGXFSZ, &ignore, nullptr);
+    // Without SA_RESTART: a file operation that waits returns, so that the break is acted on.
     Install(SIGINT, OnInterrupt, false);
     terminalRenderer = terminal ? 1 : 0;
     for (int signal : kEndingSignals) {

@@ -1,14 +1,12 @@
 #include "host/text_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "host/dos_path.h"
 #include "host/failure_note.h"
 #include "host/host_errors.h"
 #include "host/run_codes.h"
-#include "host/unfinished_output.h"
 
 namespace host {
 
@@ -53,45 +51,10 @@ int WriteOut(TextFile& file, file_io::WriteKind kind) {
     return 0;
 }
 
-int OpenOutput(TextFile& file, const std::string& dosPath, const std::string& hostPath,
-               file_io::OpenMode mode, uint8_t* buffer, size_t capacity) {
-    if (int error = file_io::Open(hostPath, mode, file.handle)) {
-        return NoteHostFailure(OpenErrorCode(error), "creating", dosPath, hostPath, error);
-    }
-    file.output = true;
-    file.dosPath = dosPath;
-    file.hostPath = hostPath;
-    UseBuffer(file, buffer, capacity);
-    return 0;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where a dangling symbolic link points (relative to its directory); the path itself otherwise.
-std::string LinkTarget(const std::string& path) {
-    std::string target;
-    if (file_io::ReadLink(path, target) != 0 || target.empty()) return path;
-    return target[0] == '/' ? target : DirectoryOf(path) + "/" + target;
-}
-
 }  // namespace
 
 TextFile::~TextFile() {
-    file_io::LetGo(handle);
-    if (!temporaryPath.empty()) {
-        file_io::Remove(temporaryPath);
-        ClearUnfinishedOutput();
-    }
+    AbandonReplacement(replacement, handle);
 }
 
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds, uint8_t* buffer,
@@ -99,7 +62,7 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
     std::string hostPath;
     if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
     file_io::FileInfo info;
-    if (int code = OpenChecked(hostPath, file_io::OpenMode::Read, kinds, file.handle, info)) {
+    if (int code = OpenChecked(hostPath, kinds, file.handle, info)) {
         return NoteOperation(code, "opening", path);
     }
     file.output = false;
@@ -150,95 +113,16 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
     return 0;
 }
 
-int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
-    std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "creating", path);
-    // A name that is taken fails as EEXIST, which is access denied.
-    return OpenOutput(file, path, hostPath, file_io::OpenMode::CreateNew, buffer, capacity);
-}
-
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
     if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "creating", path);
-    file_io::FileInfo info;
-    int looked = file_io::StatPath(hostPath, info);
-    bool exists = looked == 0;
-    // Only an absent target may be taken for a new one; anything else would lose its mode.
-    if (!exists && looked != ENOENT) {
-        return NoteHostFailure(ReadErrorCode(looked), "creating", path, hostPath, looked);
+    if (int code = OpenReplacement(file.replacement, hostPath, file.handle)) {
+        return NoteOperation(code, "creating", path);
     }
-    if (exists && info.kind != file_io::FileKind::Regular) {
-        if (info.kind == file_io::FileKind::Directory) {
-            return NoteFailure(kAccessDenied, "creating", path, hostPath,
-                               "a directory, not a file");
-        }
-        return OpenOutput(file, path, hostPath, file_io::OpenMode::Truncate, buffer, capacity);
-    }
-    // A symbolic link keeps pointing where it did: the file it names is the one replaced.
-    std::string target;
-    if (file_io::RealPath(hostPath, target) != 0) {
-        target = LinkTarget(hostPath);  // a link to a bulletin not written yet
-    }
-    file_io::Handle handle = file_io::kNoHandle;
-    std::string temporary;
-    if (int error = file_io::CreateUnique(DirectoryOf(target) + "/." + NameOf(target) + ".", handle,
-                                          temporary)) {
-        return NoteFailure(
-            error == ENOENT ? kPathNotFound : OpenErrorCode(error), "creating", path, hostPath,
-            "cannot create a file in " + DirectoryOf(target) + ": " + HostReason(error));
-    }
-    // The bulletin must stay readable to the BBS as the file it replaces was.
-    uint32_t permissions = exists ? info.permissions : file_io::NewFilePermissions();
-    if (int error = file_io::SetPermissions(handle, permissions)) {
-        file_io::LetGo(handle);
-        file_io::Remove(temporary);
-        return NoteHostFailure(OpenErrorCode(error), "creating", path, hostPath, error);
-    }
-    file.handle = handle;
     file.output = true;
     file.dosPath = path;
     file.hostPath = hostPath;
-    file.temporaryPath = temporary;
-    NoteUnfinishedOutput(temporary);
-    file.targetPath = target;
     UseBuffer(file, buffer, capacity);
-    return 0;
-}
-
-int OpenTextForAppend(TextFile& file, const std::string& path) {
-    std::string hostPath;
-    if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
-    file_io::Handle handle = file_io::kNoHandle;
-    file_io::FileInfo info;
-    if (int code = OpenChecked(hostPath, file_io::OpenMode::Update, FileKinds::RegularOnly, handle,
-                               info)) {
-        return NoteOperation(code, "opening", path);
-    }
-    auto fail = [&](int code, std::string_view operation, int error) {
-        file_io::LetGo(handle);
-        return NoteHostFailure(code, operation, path, hostPath, error);
-    };
-    int64_t length = info.size;
-    int64_t tailStart = length > 128 ? length - 128 : 0;
-    uint8_t tail[128];
-    size_t got = 0;
-    if (int error = file_io::ReadAt(handle, tail, static_cast<size_t>(length - tailStart),
-                                    tailStart, got)) {
-        return fail(ReadErrorCode(error), "reading", error);
-    }
-    if (const void* mark = std::memchr(tail, kEndOfFile, got)) {
-        length = tailStart + (static_cast<const uint8_t*>(mark) - tail);
-        if (int error = file_io::Truncate(handle, length)) {
-            return fail(WriteErrorCode(error), "writing", error);
-        }
-    }
-    if (int error = file_io::Seek(handle, length))
-        return fail(ReadErrorCode(error), "reading", error);
-    file.handle = handle;
-    file.output = true;
-    file.dosPath = path;
-    file.hostPath = hostPath;
-    UseBuffer(file, nullptr, 0);
     return 0;
 }
 
@@ -269,30 +153,18 @@ int CloseText(TextFile& file) {
     if (file.handle == file_io::kNoHandle) return kFileNotOpen;
     int code = 0;
     if (file.output) code = WriteOut(file, file_io::WriteKind::Flush);
-    if (code == 0 && !file.temporaryPath.empty()) {
-        if (int error = file_io::Sync(file.handle)) {
-            code = NoteHostFailure(WriteErrorCode(error), "writing", file.dosPath, file.hostPath,
-                                   error);
+    if (file.replacement.way != ReplacedOutput::Way::None) {
+        if (code != 0) {
+            AbandonReplacement(file.replacement, file.handle);
+            return code;
         }
+        int code = FinishReplacement(file.replacement, file.handle);
+        return code == 0 ? 0 : NoteOperation(code, "replacing", file.dosPath);
     }
     int closed = file_io::Close(file.handle);
     if (code == 0 && closed != 0) {
         code = NoteHostFailure(file.output ? WriteErrorCode(closed) : ReadErrorCode(closed),
                                "closing", file.dosPath, file.hostPath, closed);
-    }
-    if (code == 0 && !file.temporaryPath.empty()) {
-        if (int error = file_io::Rename(file.temporaryPath, file.targetPath)) {
-            code = NoteHostFailure(RenameErrorCode(error), "replacing", file.dosPath,
-                                   file.targetPath, error);
-        } else {
-            file.temporaryPath.clear();
-            ClearUnfinishedOutput();
-        }
-    }
-    if (code != 0 && !file.temporaryPath.empty()) {
-        file_io::Remove(file.temporaryPath);
-        file.temporaryPath.clear();
-        ClearUnfinishedOutput();
     }
     return code;
 }

@@ -11,6 +11,7 @@
 
 #include "host/file_io.h"
 #include "host/open_checked.h"  // FileKinds
+#include "host/replaced_output.h"
 
 namespace host {
 
@@ -23,7 +24,7 @@ struct TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
-    // Closes a file still open; an output file's unfinished temporary is removed.
+    // Closes a file still open; an unfinished replacement leaves the file it replaces as it was.
     ~TextFile();
 
     file_io::Handle handle = file_io::kNoHandle;
@@ -35,8 +36,7 @@ struct TextFile {
     bool output = false;
     std::string dosPath;  // as opened, and the host path it maps to: for a failure's note
     std::string hostPath;
-    std::string targetPath;     // host path the finished output is renamed to
-    std::string temporaryPath;  // host path written while the output is unfinished
+    ReplacedOutput replacement;  // for CreateTextReplacing
     std::vector<uint8_t> ownBuffer;
 };
 
@@ -50,17 +50,10 @@ int TextAtEnd(TextFile& file, bool& atEnd);
 // The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 
-// Writing. CreateNewText makes a file that does not exist yet and fails (kAccessDenied) on one
-// that does, so that nothing is ever lost to it. CreateTextReplacing writes to a new temporary
-// file beside the target and puts it in place of the target only when CloseText succeeds; a
-// target that exists but is no regular file is written in place.
-int CreateNewText(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
-                  size_t capacity = 0);
+// Writing. CreateTextReplacing writes a new file that takes the target's place only when CloseText
+// succeeds (replaced_output.h tells how, and when the target is written in place instead).
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
                         size_t capacity = 0);
-// Opens an existing file for appending; a byte 26 among its last 128 bytes is cut off first, at
-// the first one, so that what follows replaces the end-of-file mark.
-int OpenTextForAppend(TextFile& file, const std::string& path);
 int WriteTextBytes(TextFile& file, std::string_view bytes);
 int WriteTextLine(TextFile& file, std::string_view line);  // the line and CR LF
 int FlushText(TextFile& file);

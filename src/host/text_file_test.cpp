@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files_read.h"
 #include "support/fixture.h"
 
 namespace {
@@ -98,7 +99,9 @@ TEST(TextFileReading, ReadTextBlockHandsOverTheBufferAsItComes) {
     fixture::WriteFile(dir / "t.txt", "ab\r\ncdefg\x1ahij");
     uint8_t buffer[4];
     host::TextFile file;
-    ASSERT_EQ(host::OpenTextForReading(file, dir / "t.txt", host::FileKinds::Any, buffer, 4), 0);
+    ASSERT_EQ(
+        host::OpenTextForReading(file, dir / "t.txt", host::FileKinds::RegularOrPipe, buffer, 4),
+        0);
     std::string line;
     ASSERT_EQ(host::ReadTextLine(file, line, 255, host::LineEnds::Dos), 0);
     EXPECT_EQ(line, "ab");
@@ -119,61 +122,24 @@ TEST(TextFileReading, OpenFailures) {
     fixture::MakeDirectories(dir / "sub");
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     host::TextFile file;
-    EXPECT_EQ(host::OpenTextForReading(file, dir / "missing.log", host::FileKinds::Any), 2);
-    EXPECT_EQ(host::OpenTextForReading(file, dir / "none/x.log", host::FileKinds::Any), 3);
-    EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::Any), 5);
+    EXPECT_EQ(host::OpenTextForReading(file, dir / "missing.log", host::FileKinds::RegularOrPipe),
+              2);
+    EXPECT_EQ(host::OpenTextForReading(file, dir / "none/x.log", host::FileKinds::RegularOrPipe),
+              3);
+    EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::RegularOrPipe), 5);
     // A pipe with no writer must not hold the log scan.
     EXPECT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOnly), 5);
-}
-
-TEST(TextFileAppending, ReplacesTheEndOfFileMark) {
-    struct AppendCase {
-        const char* what;
-        std::string before;
-        std::string after;
-    };
-    const std::string early = "x\x1a" + std::string(200, 'y');
-    const AppendCase cases[] = {
-        {"no mark", "abc\r\n", "abc\r\nnew\r\n"},
-        {"mark at the end", "abc\r\n\x1a", "abc\r\nnew\r\n"},
-        {"cut at the first mark of the tail",
-         "ab\x1a"
-         "cd\x1a",
-         "abnew\r\n"},
-        {"mark before the last 128 bytes stays", early, early + "new\r\n"},
-        {"empty file", "", "new\r\n"},
-    };
-    fixture::TempDir dir;
-    for (const AppendCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        fixture::WriteFile(dir / "log.txt", c.before);
-        host::TextFile file;
-        ASSERT_EQ(host::OpenTextForAppend(file, dir / "log.txt"), 0);
-        ASSERT_EQ(host::WriteTextLine(file, "new"), 0);
-        ASSERT_EQ(host::CloseText(file), 0);
-        EXPECT_EQ(fixture::ReadFile(dir / "log.txt"), c.after);
-    }
-    host::TextFile file;
-    EXPECT_EQ(host::OpenTextForAppend(file, dir / "missing.txt"), 2);
-}
-
-TEST(TextFileWriting, CreateNewTextWritesANewFileAndNeverAnExistingOne) {
-    fixture::TempDir dir;
-    uint8_t buffer[3];  // smaller than what is written, so that writes go out on the way
-    host::TextFile file;
-    ASSERT_EQ(host::CreateNewText(file, dir / "out.txt", buffer, sizeof buffer), 0);
-    ASSERT_EQ(host::WriteTextLine(file, "line one"), 0);
-    ASSERT_EQ(host::WriteTextBytes(file, "raw"), 0);
-    ASSERT_EQ(host::CloseText(file), 0);
-    EXPECT_EQ(fixture::ReadFile(dir / "out.txt"), "line one\r\nraw");
-
-    host::TextFile again;
-    EXPECT_EQ(host::CreateNewText(again, dir / "out.txt"), 5);
-    EXPECT_EQ(fixture::ReadFile(dir / "out.txt"), "line one\r\nraw");
+    // Nor may a device that never ends hold the configuration.
+    EXPECT_EQ(host::OpenTextForReading(file, "/dev/zero", host::FileKinds::RegularOrPipe), 5);
+    ASSERT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOrPipe), 0);
+    EXPECT_EQ(host::CloseText(file), 0);
 }
 
 class ReplacingTest : public ::testing::Test {
   protected:
+    // Files that other tests read are no concern of these; their inode numbers may come again.
+    ReplacingTest() { host::ForgetFilesRead(); }
+
     // Writes text through CreateTextReplacing; the target stays as it was until the close.
     void Replace(const std::string& path, const std::string& text) {
         host::TextFile file;
@@ -218,18 +184,34 @@ TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
     EXPECT_EQ(DirectoryEntries(dir_ / "real"), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(ReplacingTest, ALinkToAFileNotWrittenYetGetsItWhereItPoints) {
+// It once made the file where the link pointed; but a link planted in a directory that others may
+// write would then make a file wherever its planter liked.
+TEST_F(ReplacingTest, ADanglingLinkIsNeverFollowedToMakeAFile) {
     fs::create_directory(dir_ / "real");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
+    fs::create_symlink("gone/out.txt", dir_ / "far.txt");
     host::TextFile file;
-    ASSERT_EQ(host::CreateTextReplacing(file, dir_ / "link.txt"), 0);
-    ASSERT_EQ(host::WriteTextBytes(file, "new"), 0);
-    ASSERT_EQ(host::CloseText(file), 0);
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
-    EXPECT_EQ(fixture::ReadFile(dir_ / "real/out.txt"), "new");
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "link.txt"), 5);
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "far.txt"), 5);
+    EXPECT_TRUE(fs::is_empty(dir_ / "real"));
+    EXPECT_EQ(DirectoryEntries(dir_.path()),
+              (std::vector<std::string>{"far.txt", "link.txt", "real"}));
 }
 
-TEST_F(ReplacingTest, ANonRegularTargetIsWrittenInPlace) {
+TEST_F(ReplacingTest, ALinkToADirectoryOrInALoopIsRefused) {
+    fs::create_directory(dir_ / "real");
+    fs::create_symlink("real", dir_ / "to_directory");
+    fs::create_symlink("/", dir_ / "to_root");
+    fs::create_symlink("loop_b", dir_ / "loop_a");
+    fs::create_symlink("loop_a", dir_ / "loop_b");
+    host::TextFile file;
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "to_directory"), 5);
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "to_root"), 5);
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "loop_a"), 3);
+    EXPECT_TRUE(fs::is_empty(dir_ / "real"));
+}
+
+TEST_F(ReplacingTest, APipeWithAReaderIsWrittenInPlace) {
     const std::string pipe = dir_ / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -244,6 +226,9 @@ TEST_F(ReplacingTest, ANonRegularTargetIsWrittenInPlace) {
     EXPECT_EQ(std::string(got), "to the pipe\r\n");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(DirectoryEntries(dir_.path()), std::vector<std::string>{"pipe"});
+    // With nobody to read it, at once and with nothing written, rather than waiting for ever.
+    ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+    EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "lonely"), 5);
 }
 
 TEST_F(ReplacingTest, FailuresLeaveTheOldFileAndNoTemporary) {

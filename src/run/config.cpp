@@ -242,7 +242,9 @@ void ReadConfiguration() {
     console::SetWindow(1, 10, 80, 25);
 
     host::TextFile file;
-    run_error::CheckOutcome(host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Any));
+    // A file or a pipe: a device or a directory would never end, or never begin.
+    run_error::CheckOutcome(
+        host::OpenTextForReading(file, ConfigFileName, host::FileKinds::RegularOrPipe));
     // The sysop writes this file on the host, usually with LF line ends, so a lone LF ends a line
     // here too; CR LF files read as in DOS.
     bool atEnd = false;

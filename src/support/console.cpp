@@ -76,14 +76,17 @@ void Put(uint8_t character) {
 }
 
 void ActOnBreak() {
-    if (!host::BreakRequested()) return;
+    if (host::BreakRequested()) StopForBreak();
+}
+
+}  // namespace
+
+void StopForBreak() {
     host::ClearBreakRequest();
     for (char c : std::string_view("^C\r\n")) Put(static_cast<uint8_t>(c));
     Show();
     run_end::StopRun(255, "stopped by Ctrl-C.");
 }
-
-}  // namespace
 
 void SetupConsole() {
     host::StartScreen();

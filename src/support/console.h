@@ -23,6 +23,9 @@ void SetBackground(int colour);  // colour mod 8
 // 10 and 13 are bell, backspace, line feed and carriage return. A pending keyboard break is acted
 // on first: "^C", a line end, and the run stops with exit code 255.
 void WriteText(std::string_view text);
+// The keyboard break's end of the run, for a break that a file operation met: "^C", a line end,
+// exit code 255.
+[[noreturn]] void StopForBreak();
 void WaitMilliseconds(int milliseconds);
 // The character in a cell of the whole screen, rows 1-25 and columns 1-80.
 uint8_t ScreenCharAt(int row, int column);

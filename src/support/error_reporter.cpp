@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/log_append.h"
 #include "host/run_codes.h"
-#include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/date_texts.h"
@@ -82,11 +82,14 @@ std::string Sentence(std::string_view label, std::string_view value) {
     return line;
 }
 
-void Write(host::TextFile& log, std::string_view line) {
-    run_error::CheckOutcome(host::WriteTextLine(log, line));
+// Log lines end in CR LF, for the BBS's own tools.
+void Write(std::string& log, std::string_view line) {
+    log += line;
+    log += "\r\n";
 }
 
-void WriteHeader(host::TextFile& log) {
+std::string Header() {
+    std::string log;
     Write(log, "Runtime Error Log");
     Write(log, std::string(79, host::kDoubleHorizontal));
     Write(log, "");
@@ -97,6 +100,7 @@ void WriteHeader(host::TextFile& log) {
     Write(log, std::string("A \"") + host::kFullBlock +
                    "\" character in the below screen image(s) indicates the current position of");
     Write(log, "the cursor at the time(s) of error.");
+    return log;
 }
 
 constexpr auto kCursorMark = static_cast<uint8_t>(host::kFullBlock);
@@ -129,16 +133,10 @@ void Report(const RunError& error) {
     colour_writer::ColourWriteLn(Sentence("|07[> Error description : |15", description));
     colour_writer::ColourWriteLn(Sentence("|07[> Memory address    : |15", address));
 
-    host::TextFile log;
-    // Only a log that is not there yet is made anew: one that exists but cannot be continued
-    // keeps its earlier entries, and the failure ends the report.
-    int opened = host::OpenTextForAppend(log, "RUNERROR.LOG");
-    if (opened == kFileNotFound) {
-        run_error::CheckOutcome(host::CreateNewText(log, "RUNERROR.LOG"));
-        WriteHeader(log);
-    } else {
-        run_error::CheckOutcome(opened);
-    }
+    // The whole entry goes to the log in one write, so that runs failing at the same time never
+    // mix their entries. A log that exists but cannot be continued keeps its earlier entries, and
+    // the failure ends the report.
+    std::string log;
     Write(log, "");
     Write(log, std::string(79, host::kBoxHorizontal));
     Write(log, Sentence("Time of error     : ",
@@ -153,8 +151,7 @@ void Report(const RunError& error) {
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
     Write(log, std::string(27, host::kBoxHorizontal) + "[ End of Screen Capture ]" +
                    std::string(27, host::kBoxHorizontal));
-    run_error::CheckOutcome(host::FlushText(log));
-    run_error::CheckOutcome(host::CloseText(log));
+    run_error::CheckOutcome(host::AppendToLog("RUNERROR.LOG", Header(), log));
 
     colour_writer::NewLine();
     colour_writer::ColourWrite("|14[> Pausing for five seconds... ");

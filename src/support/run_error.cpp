@@ -3,6 +3,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/run_codes.h"
+#include "support/console.h"
+
 namespace run_error {
 
 namespace {
@@ -40,6 +43,8 @@ uint16_t SourceFileNumber(const char* path) {
 }
 
 void RaiseRunError(int code, RaiseSite where) {
+    // A file operation that a keyboard break stopped ends the run as the break does anywhere.
+    if (code == kKeyboardBreak) console::StopForBreak();
     throw RunError{static_cast<int16_t>(code), SourceFileNumber(where.file_name()),
                    static_cast<uint16_t>(where.line())};
 }

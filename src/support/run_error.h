@@ -38,6 +38,7 @@ struct RunError {
 
 namespace run_error {
 
+// For kKeyboardBreak (host/run_codes.h) it is the keyboard break's end of the run instead.
 [[noreturn]] void RaiseRunError(int code, RaiseSite where = RaiseSite::current());
 
 // Raises a RunError when a host operation reported a failure (a code other than 0).

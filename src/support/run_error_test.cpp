@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "host/run_codes.h"
+#include "support/console.h"
 #include "support/fixture.h"
+#include "support/run_end.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -84,6 +88,24 @@ TEST(SourceFileNumber, EveryFileThatRaisesARunErrorHasOne) {
         EXPECT_TRUE(listed.count(relative) != 0) << "append it to the README's table";
     }
     EXPECT_GT(raising, 5);
+}
+
+// A file operation that a keyboard break stopped ends the run as the break ends it at a console
+// write: the caret, a line end, 255, and no RunError to report.
+TEST(CheckOutcome, AKeyboardBreakIsTheBreaksEndNotARunError) {
+    console::SetupConsole();
+    console::WriteText("[> working");
+    try {
+        run_error::CheckOutcome(kKeyboardBreak);
+        ADD_FAILURE() << "no end of the run";
+    } catch (const RunStop& stop) {
+        EXPECT_EQ(stop.exitCode, 255);
+    } catch (const RunError& error) {
+        ADD_FAILURE() << "reported as run-time error " << error.code;
+    }
+    EXPECT_EQ(test_helpers::Row(1), "[> working^C");
+    EXPECT_EQ(console::CursorRow(), 2);
+    EXPECT_EQ(console::CursorColumn(), 1);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ Outcome Run(const Options& options) {
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        int in = open("/dev/null", O_RDONLY);
+        int in =
+            open(options.inputPath.empty() ? "/dev/null" : options.inputPath.c_str(), O_RDONLY);
         const std::string& outTarget = options.outputPath.empty() ? outPath : options.outputPath;
         int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -87,14 +88,20 @@ Outcome Run(const Options& options) {
         dup2(out, 1);
         dup2(err, 2);
         if (options.closedOutput) close(1);
-        if (options.brokenPipeOutput) {
-            dup2(pipeEnds[1], 1);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-        }
+        if (options.brokenPipeOutput) dup2(pipeEnds[1], 1);
+        // Nothing of the test's (or of whatever started it) reaches the program.
+        close_range(3, ~0U, 0);
         if (options.memoryLimitBytes > 0) {
             rlimit limit{options.memoryLimitBytes, options.memoryLimitBytes};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (options.fileSizeLimitBytes > 0) {
+            rlimit limit{options.fileSizeLimitBytes, options.fileSizeLimitBytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.openFileLimit > 0) {
+            rlimit limit{options.openFileLimit, options.openFileLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
         }
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
             _exit(126);
@@ -109,13 +116,20 @@ Outcome Run(const Options& options) {
     }
     Outcome outcome;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    auto start = std::chrono::steady_clock::now();
+    auto deadline = start + std::chrono::seconds(options.timeoutSeconds);
+    auto signalAt = start + std::chrono::milliseconds(options.signalAfterMilliseconds);
+    bool signalled = options.signalToSend == 0;
     // Most runs end within a millisecond or two: look again soon at first, then less and less
     // often, so that hundreds of runs in a row are not each held up by the poll.
     auto interval = std::chrono::microseconds(50);
     for (;;) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
+        if (!signalled && std::chrono::steady_clock::now() >= signalAt) {
+            kill(child, options.signalToSend);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);

@@ -31,11 +31,20 @@ struct Options {
     int timeoutSeconds = 60;
     // Where standard output goes instead of being collected (e.g. /dev/full), when set.
     std::string outputPath{};
+    // Where standard input comes from (a FIFO, say), when set; /dev/null otherwise.
+    std::string inputPath{};
     // A limit on the program's address space, in bytes; 0 for none.
     size_t memoryLimitBytes = 0;
     // Standard output closed, or a pipe whose reading end is gone, instead of being collected.
     bool closedOutput = false;
     bool brokenPipeOutput = false;
+    // Limits on the size of a file the program writes, in bytes, and on its open descriptors; 0
+    // for none. The program starts with only standard input, output and error open.
+    size_t fileSizeLimitBytes = 0;
+    size_t openFileLimit = 0;
+    // A signal sent to the program once it has run this long (a keyboard break, say); 0 for none.
+    int signalToSend = 0;
+    int signalAfterMilliseconds = 0;
 };
 
 Outcome Run(const Options& options);
