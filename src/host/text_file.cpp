@@ -158,8 +158,8 @@ int CloseText(TextFile& file) {
             AbandonReplacement(file.replacement, file.handle);
             return code;
         }
-        int code = FinishReplacement(file.replacement, file.handle);
-        return code == 0 ? 0 : NoteOperation(code, "replacing", file.dosPath);
+        int finished = FinishReplacement(file.replacement, file.handle);
+        return finished == 0 ? 0 : NoteOperation(finished, "replacing", file.dosPath);
     }
     int closed = file_io::Close(file.handle);
     if (code == 0 && closed != 0) {
