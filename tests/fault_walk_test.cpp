@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "counting/log_scanner.h"
 #include "support/fixture.h"
 #include "support/program_run.h"
 
@@ -209,9 +210,9 @@ std::string OldErrorLog() {
     return fixture::DosLines(lines) + "\x1A";
 }
 
-// A BBS of two nodes with 56 boards (enough that the bulletin outgrows its 4096-byte buffer),
-// logs of which one spans several buffers and one day is missing, a previous bulletin and, on
-// request, a RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
+// A BBS of two nodes with 56 boards (a bulletin of several kilobytes), logs of which one spans
+// several of the scan's buffers and one day is missing, a previous bulletin and, on request, a
+// RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
 class FaultBbs {
   public:
     explicit FaultBbs(bool withErrorLog) {
@@ -233,8 +234,11 @@ class FaultBbs {
         fixture::WriteFile(Bbs("DATA/MBOARDS.DAT"), fixture::BoardFile(boards));
 
         std::vector<std::string> big, small;
-        for (int round = 0; round < 2; ++round) {
-            for (int i = 1; i <= kBoards; ++i) big.push_back(fixture::PostLine(BoardName(i)));
+        for (size_t size = 0; size < 2 * log_scanner::kFileTextBufferSize;) {
+            for (int i = 1; i <= kBoards; ++i) {
+                big.push_back(fixture::PostLine(BoardName(i)));
+                size += big.back().size() + 2;
+            }
         }
         big.push_back("12:01 Caller logged off");
         small.push_back(fixture::PostLine(BoardName(1)));
@@ -471,7 +475,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
     ASSERT_EQ(clean.exitCode, 0) << clean.errors;
     std::string cleanBulletin = fixture::ReadFile(bbs.BulletinPath());
     ASSERT_TRUE(cleanBulletin.ends_with(kCopyrightEnd));
-    ASSERT_GT(cleanBulletin.size(), 4096u) << "the bulletin should need more than one write";
+    ASSERT_GT(cleanBulletin.size(), 4096u) << "the bulletin should span several kilobytes";
     std::vector<Operation> operations = ReadOperations(bbs.OperationLog());
     ASSERT_FALSE(operations.empty());
 

@@ -13,7 +13,7 @@
 
 namespace log_scanner {
 
-uint8_t FileTextBuffer[kFileTextBufferSize];
+alignas(kFileTextBufferAlignment) uint8_t FileTextBuffer[kFileTextBufferSize];
 int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
