@@ -66,9 +66,12 @@ struct Operation {
     std::string path;
 };
 
-// A listing reads a directory; every other operation is on a file.
+// A listing reads a directory, and a directory is opened to open the logs in it; every other
+// operation is on a file.
 Kind KindOf(const Operation& operation) {
-    return operation.op == "list" ? Kind::Directory : KindOf(operation.path);
+    bool directory =
+        operation.op == "list" || (operation.op == "open" && fs::is_directory(operation.path));
+    return directory ? Kind::Directory : KindOf(operation.path);
 }
 
 bool IsOutput(Kind kind) {
@@ -100,6 +103,7 @@ enum class Meaning {
     NewErrorLog,    // RUNERROR.LOG is not there: it is made anew, the entry is complete
     ReportBroken,   // the report itself fails: the process ends with this code, the entry partial
     NameAsWritten,  // a directory that cannot be listed has no other case of a name to offer
+    OpenedByPath,   // a log directory that cannot be held open has its logs opened by path
 };
 
 struct Exception {
@@ -112,11 +116,13 @@ struct Exception {
 // the report (an existing log that cannot be continued keeps its entries), but for the open that
 // finds no log: the log is then made anew (see ErrorLogOpenMeaning). A directory is listed only
 // for a name not there as written, which is then taken as written; in this BBS every such name is
-// a day's log missing in every case, so the run ends as the clean one did.
+// a day's log missing in every case, so the run ends as the clean one did. So does a run whose
+// log directory cannot be held open.
 const Exception kExceptions[] = {
     {Kind::Log, "open", Meaning::LogMissing},
     {Kind::Log, "size", Meaning::LogMissing},
     {Kind::Directory, "list", Meaning::NameAsWritten},
+    {Kind::Directory, "open", Meaning::OpenedByPath},
 };
 
 Meaning MeaningOf(Kind kind, const std::string& op) {
@@ -510,7 +516,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
             expect.meaning = meaning;
             if (meaning == Meaning::LogMissing) {
                 expect.skipsExistingLog = fixture::FileExists(operation.path);
-            } else if (meaning != Meaning::NameAsWritten) {
+            } else if (meaning != Meaning::NameAsWritten && meaning != Meaning::OpenedByPath) {
                 expect.runFails = true;
                 expect.reportedCode = expect.exitCode = code;
             }

@@ -65,6 +65,8 @@ void ScanNodeLogs() {
     }
 
     LogsDone = 0;
+    // The logs' directory, resolved for the first log and held until the node's scan ends.
+    host::DosDirectory logDirectory;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
         colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
@@ -72,9 +74,9 @@ void ScanNodeLogs() {
         console::UpdateScreen();
 
         host::TextFile log;
-        bool opened = host::OpenTextForReading(log, node_status::LogDirectory + CurrentLogName,
-                                               host::FileKinds::RegularOnly, FileTextBuffer,
-                                               kFileTextBufferSize) == 0;
+        bool opened = host::OpenTextForReadingIn(logDirectory, log,
+                                                 node_status::LogDirectory + CurrentLogName,
+                                                 FileTextBuffer, kFileTextBufferSize) == 0;
         if (opened) {
             run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;

@@ -1,10 +1,11 @@
 #include "host/dos_path.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "host/file_io.h"
+#include "host/listed_names.h"
 #include "host/run_codes.h"
 
 namespace host {
@@ -13,14 +14,6 @@ namespace {
 
 char FoldCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return i == a.size() && b[i] == '\0';
 }
 
 bool Exists(const std::string& path) {
@@ -39,20 +32,17 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+// The host directory a path's components are looked for in: the working directory for none.
+std::string ListedDirectory(const std::string& directory) {
+    return directory.empty() ? "." : directory;
+}
+
 // The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
-// when the directory cannot be listed.
+// when the directory cannot be listed. Only a name not there as given needs the directory's
+// names, which are listed once a run (listed_names.h).
 std::string FindEntry(const std::string& directory, const std::string& name) {
     if (name == "." || name == ".." || Exists(Join(directory, name))) return name;
-    std::vector<std::string> entries;
-    if (file_io::ListDirectory(directory.empty() ? "." : directory, entries) != 0) {
-        return std::string();
-    }
-    std::vector<std::string> matches;
-    for (const std::string& entry : entries) {
-        if (SameIgnoringCase(name, entry.c_str())) matches.push_back(entry);
-    }
-    if (matches.empty()) return std::string();
-    return *std::min_element(matches.begin(), matches.end());
+    return ListedEntry(ListedDirectory(directory), name);
 }
 
 std::vector<std::string> Components(const std::string& path) {
@@ -70,14 +60,17 @@ std::vector<std::string> Components(const std::string& path) {
     return parts;
 }
 
+bool HasDrive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace
 
 int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::string path = dosPath.substr(0, kMaxPathLength);
     std::string base;
-    bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    if (hasDrive) {
+    if (HasDrive(path)) {
         std::string variable = std::string("POSTPEAK_DRIVE_") + FoldCase(path[0]);
         const char* mapped = std::getenv(variable.c_str());
         if (mapped == nullptr || mapped[0] == '\0') return kInvalidDrive;
@@ -104,6 +97,46 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::string found = FindEntry(current, last);
     hostPath = Join(current, found.empty() ? last : found);
     return 0;
+}
+
+DosDirectory::~DosDirectory() {
+    file_io::LetGo(handle);
+}
+
+int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::string& name) {
+    std::string path = dosPath.substr(0, kMaxPathLength);
+    size_t separator = path.find_last_of("\\/");
+    size_t nameStart = separator != std::string::npos ? separator + 1 : HasDrive(path) ? 2 : 0;
+    name = path.substr(nameStart);
+    path.erase(nameStart);
+    if (directory.resolved && path == directory.dosPath) return directory.code;
+    file_io::LetGo(directory.handle);
+    directory.resolved = true;
+    directory.dosPath = path;
+    directory.code = HostPathOf(path, directory.hostPath);
+    // Without a handle (no descriptor free, or a directory that may be searched but not read
+    // where the host has no handle for searching) its files are opened by their whole paths.
+    if (directory.code == 0 && file_io::OpenDirectory(directory.hostPath, directory.handle) != 0) {
+        directory.handle = file_io::kNoHandle;
+    }
+    return directory.code;
+}
+
+int OpenEntry(const DosDirectory& directory, const std::string& name, file_io::Handle& handle) {
+    auto open = [&directory, &handle](const std::string& entry) {
+        if (directory.handle == file_io::kNoHandle) {
+            return file_io::Open(Join(directory.hostPath, entry), file_io::OpenMode::Read, handle);
+        }
+        return file_io::OpenIn(directory.handle, entry, handle);
+    };
+    const std::string entry = name.empty() ? "." : name;
+    int error = open(entry);
+    if (error != ENOENT || entry == "." || entry == "..") return error;
+    // Not there as given: a dangling link of that name is still the entry, and makes no other
+    // entry the one.
+    std::string listed = ListedEntry(ListedDirectory(directory.hostPath), entry);
+    if (listed.empty() || listed == entry) return error;
+    return open(listed);
 }
 
 }  // namespace host

@@ -201,6 +201,10 @@ int InjectedFault(FileOp op, int fd) {
     return Consult(op, [fd] { return PathOfDescriptor(fd); });
 }
 
+int InjectedFault(FileOp op, int directoryFd, const std::string& name) {
+    return Consult(op, [&] { return PathOfDescriptor(directoryFd) + "/" + name; });
+}
+
 int PauseMilliseconds(int requested) {
     int pause = ThePlan().pauseMilliseconds;
     return pause < 0 ? requested : pause;

@@ -16,6 +16,8 @@ enum class FileOp { Open, Create, Read, Size, Seek, Write, Flush, Close, Rename,
 // at a host path (opening, creating, renaming, listing) or on an open descriptor (all else).
 int InjectedFault(FileOp op, const std::string& path);
 int InjectedFault(FileOp op, int fd);
+// The operation is on the file name in the directory open on directoryFd.
+int InjectedFault(FileOp op, int directoryFd, const std::string& name);
 // How long a pause of the given length really lasts, so that tests need not wait out the error
 // report.
 int PauseMilliseconds(int requested);
@@ -27,6 +29,9 @@ inline int InjectedFault(FileOp, const std::string&) {
     return 0;
 }
 inline int InjectedFault(FileOp, int) {
+    return 0;
+}
+inline int InjectedFault(FileOp, int, const std::string&) {
     return 0;
 }
 inline int PauseMilliseconds(int requested) {

@@ -34,6 +34,14 @@ struct FileInfo {
 
 // open (Read, Update) or create (CreateNew, Truncate). A new file gets NewFilePermissions.
 int Open(const std::string& path, OpenMode mode, Handle& handle);
+// open: a directory held for opening files in it by name (OpenIn). Where the host has handles
+// for that alone (Linux), the directory need only be searchable, as for opening by path.
+int OpenDirectory(const std::string& path, Handle& handle);
+// open: the file name in the directory, for reading, without waiting for the writer of a pipe
+// and left so: for files that must be regular, which the caller then checks with Stat.
+int OpenIn(Handle directory, const std::string& name, Handle& handle);
+// A hint that the file is read once from start to end; nothing fails.
+void AdviseSequential(Handle handle);
 // create: a new file whose name is prefix and six characters that make it unique, for writing.
 // ENOENT means that the directory is missing.
 int CreateUnique(const std::string& prefix, Handle& handle, std::string& path);

@@ -89,6 +89,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     size_t got = 0;
     file_io::FileInfo info;
     std::vector<std::string> names;
+    file_io::Handle directory = file_io::kNoHandle;
     auto opening = [&](const std::string& name, OpenMode mode) {
         file_io::Handle handle = file_io::kNoHandle;
         int error = file_io::Open(Path(name), mode, handle);
@@ -132,7 +133,18 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         {"close", [&] { return file_io::Close(closing); }, {"close"}},
         {"rename", [&] { return file_io::Rename(Path("new"), Path("renamed")); }, {"rename"}},
         {"list", [&] { return file_io::ListDirectory(Path("."), names); }, {"list"}},
-        // Lookups and clean-up: their failures are nobody's to report.
+        {"open a directory",
+         [&] { return file_io::OpenDirectory(Path("."), directory); },
+         {"open"}},
+        {"open in a directory",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             int error = file_io::OpenIn(directory, "f", handle);
+             file_io::LetGo(handle);
+             return error;
+         },
+         {"open"}},
+        // Lookups, hints and clean-up: their failures are nobody's to report.
         {"never asking",
          [&] {
              std::string text;
@@ -140,6 +152,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
                           file_io::RealPath(Path("link"), text) +
                           file_io::ReadLink(Path("link"), text) + file_io::Remove(Path("renamed"));
              file_io::NewFilePermissions();
+             file_io::AdviseSequential(reading);
              file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
              EXPECT_NE(handle, file_io::kNoHandle);
              file_io::LetGo(handle);
@@ -153,6 +166,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         EXPECT_EQ(c.call(), 0);
         EXPECT_EQ(Logged(), c.ops);
     }
+    file_io::LetGo(directory);
 }
 
 TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {

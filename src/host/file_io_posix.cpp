@@ -67,6 +67,38 @@ int Open(const std::string& path, OpenMode mode, Handle& handle) {
     return 0;
 }
 
+int OpenDirectory(const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, path)) return injected;
+#ifdef O_PATH
+    constexpr int kSearchOnly = O_PATH;
+#else
+    constexpr int kSearchOnly = O_RDONLY;
+#endif
+    int fd =
+        Uninterrupted([&] { return open(path.c_str(), kSearchOnly | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int OpenIn(Handle directory, const std::string& name, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, directory, name)) return injected;
+    int fd = Uninterrupted(
+        [&] { return openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+void AdviseSequential(Handle handle) {
+#ifdef POSIX_FADV_SEQUENTIAL
+    // A hint: its failure changes nothing.
+    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
+#else
+    (void)handle;
+#endif
+}
+
 int CreateUnique(const std::string& prefix, Handle& handle, std::string& path) {
     if (int injected = InjectedFault(FileOp::Create, prefix)) return injected;
     std::string name = prefix + "XXXXXX";

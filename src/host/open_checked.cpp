@@ -5,10 +5,11 @@
 
 namespace host {
 
-int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
-                file_io::Handle& handle, file_io::FileInfo& info) {
-    file_io::Handle opened = file_io::kNoHandle;
-    if (int error = file_io::Open(hostPath, mode, opened)) return OpenErrorCode(error);
+namespace {
+
+// Keeps the file opened when it is of a kind the caller takes; otherwise gives it back.
+int CheckKind(file_io::Handle& opened, FileKinds kinds, file_io::Handle& handle,
+              file_io::FileInfo& info) {
     int code = 0;
     if (int error = file_io::Stat(opened, info)) {
         code = ReadErrorCode(error);
@@ -22,6 +23,22 @@ int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds k
     }
     handle = opened;
     return 0;
+}
+
+}  // namespace
+
+int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
+                file_io::Handle& handle, file_io::FileInfo& info) {
+    file_io::Handle opened = file_io::kNoHandle;
+    if (int error = file_io::Open(hostPath, mode, opened)) return OpenErrorCode(error);
+    return CheckKind(opened, kinds, handle, info);
+}
+
+int OpenRegularIn(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+                  file_io::FileInfo& info) {
+    file_io::Handle opened = file_io::kNoHandle;
+    if (int error = OpenEntry(directory, name, opened)) return OpenErrorCode(error);
+    return CheckKind(opened, FileKinds::RegularOnly, handle, info);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/dos_path.h"
 #include "host/file_io.h"
 
 namespace host {
@@ -17,5 +18,8 @@ enum class FileKinds {
 // directory never opens (5).
 int OpenChecked(const std::string& hostPath, file_io::OpenMode mode, FileKinds kinds,
                 file_io::Handle& handle, file_io::FileInfo& info);
+// The same for reading a regular file, the entry name of a directory held (dos_path.h).
+int OpenRegularIn(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+                  file_io::FileInfo& info);
 
 }  // namespace host

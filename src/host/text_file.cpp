@@ -101,6 +101,18 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
     return 0;
 }
 
+int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::string& path,
+                         uint8_t* buffer, size_t capacity) {
+    std::string name;
+    if (int code = EnterDirectoryOf(directory, path, name)) return code;
+    file_io::FileInfo info;
+    if (int code = OpenRegularIn(directory, name, file.handle, info)) return code;
+    file_io::AdviseSequential(file.handle);
+    file.output = false;
+    UseBuffer(file, buffer, capacity);
+    return 0;
+}
+
 int ReadTextLine(TextFile& file, std::string& line, size_t maxLength, LineEnds ends) {
     line.clear();
     for (;;) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
 #include "host/file_io.h"
 #include "host/open_checked.h"  // FileKinds
 
@@ -41,6 +42,10 @@ struct TextFile {
 // Reading. A buffer may be given (it must outlive the file); otherwise one of 128 bytes is used.
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
                        uint8_t* buffer = nullptr, size_t capacity = 0);
+// The same for a regular file, through a directory resolved once for every path that shares it
+// (dos_path.h): one open and one size test a file, and a hint that it is read from start to end.
+int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::string& path,
+                         uint8_t* buffer, size_t capacity);
 // Reads one line of at most maxLength characters; the rest of a longer line is skipped.
 int ReadTextLine(TextFile& file, std::string& line, size_t maxLength, LineEnds ends);
 // True at the physical end of the file or when the next character is byte 26.

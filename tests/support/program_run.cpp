@@ -88,6 +88,13 @@ Outcome Run(const Options& options) {
             rlimit limit{options.memoryLimitBytes, options.memoryLimitBytes};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.openFileLimit > 0) {
+            // Nothing of the test's but the three standard descriptors may take up the room.
+            for (int fd = 3; fd < 1024; ++fd) close(fd);
+            auto files = static_cast<rlim_t>(options.openFileLimit);
+            rlimit limit{files, files};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
             _exit(126);
         }

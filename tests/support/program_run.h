@@ -32,6 +32,9 @@ struct Options {
     std::string outputPath{};
     // A limit on the program's address space, in bytes; 0 for none.
     size_t memoryLimitBytes = 0;
+    // A limit on the descriptors the program may have open (standard input, output and error
+    // among them); 0 for none.
+    int openFileLimit = 0;
     // Standard output closed, or a pipe whose reading end is gone, instead of being collected.
     bool closedOutput = false;
     bool brokenPipeOutput = false;
