@@ -43,7 +43,7 @@ struct Steps16 {
         const __m128i g = _mm_set1_epi8('g');
         candidates = 0;
         ends = 0;
-        for (int part = 0; part < 4; ++part) {
+        for (size_t part = 0; part < 4; ++part) {
             const uint8_t* at = q + 16 * part;
             uint64_t places = byte_search::Matches(at, space) & byte_search::Matches(at + 3, m) &
                               byte_search::Matches(at + 8, g);
@@ -82,7 +82,7 @@ struct Steps32 {
         const __m256i g = _mm256_set1_epi8('g');
         uint64_t places[2];
         uint64_t crs[2];
-        for (int half = 0; half < 2; ++half) {
+        for (size_t half = 0; half < 2; ++half) {
             const uint8_t* at = q + 32 * half;
             __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
             __m256i atM = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 3));

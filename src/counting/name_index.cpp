@@ -13,7 +13,8 @@ namespace name_lookup {
 alignas(64) std::array<Bucket, kBuckets> Buckets;
 std::array<std::string, kSlots> Names;
 std::array<uint16_t, kSlots> SlotsByName;
-bool AnyNoted = false;
+std::array<Bucket*, kSlots + 1> NotedBuckets;
+size_t NotedCount = 0;
 
 }  // namespace name_lookup
 
@@ -77,13 +78,12 @@ void NotePost(std::string_view name) {
 }
 
 void AddNotedPosts() {
-    if (!name_lookup::AnyNoted) return;
-    for (Bucket& bucket : Buckets) {
-        if (bucket.noted == 0) continue;
+    for (size_t i = 0; i < name_lookup::NotedCount; ++i) {
+        Bucket& bucket = *name_lookup::NotedBuckets[i];
         AddToSlots(bucket, bucket.noted);
         bucket.noted = 0;
     }
-    name_lookup::AnyNoted = false;
+    name_lookup::NotedCount = 0;
 }
 
 }  // namespace name_index

@@ -52,7 +52,10 @@ alignas(64) extern std::array<Bucket, kBuckets> Buckets;
 extern std::array<std::string, kSlots> Names;
 // The slot numbers (from 0) of each name side by side, in table order.
 extern std::array<uint16_t, kSlots> SlotsByName;
-extern bool AnyNoted;
+// The buckets with posts noted, each once, in the order of their first: so many as there are
+// names, and one to spare for the store that the count of a bucket already there leaves behind.
+extern std::array<Bucket*, kSlots + 1> NotedBuckets;
+extern size_t NotedCount;
 
 inline Key KeyOf(std::string_view s) {
     size_t n = s.size();
@@ -95,8 +98,9 @@ inline Bucket& Find(std::string_view name) {
 inline void NotePost(std::string_view name) {
     Bucket& bucket = Find(name);
     if (bucket.length == kEmpty) return;
-    ++bucket.noted;
-    AnyNoted = true;
+    // Without a branch: the bucket is kept only the first time.
+    NotedBuckets[NotedCount] = &bucket;
+    NotedCount += bucket.noted++ == 0 ? 1 : 0;
 }
 
 }  // namespace name_lookup

@@ -81,8 +81,9 @@ int Rename(const std::string& from, const std::string& to);
 // Removes a file left over from a failure.
 int Remove(const std::string& path);
 
-// list: the names in a directory, "." and ".." left out, in the host's order.
-int ListDirectory(const std::string& path, std::vector<std::string>& names);
+// list: the names in a directory, "." and ".." left out, in the host's order, one after another
+// in names, each ended by a NUL: a directory of 100,000 entries is one text, not 100,000.
+int ListDirectory(const std::string& path, std::string& names);
 // For the lookup of names, where a failure means that the name is not there: what is at a path,
 // following a symbolic link at its end or not.
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info);

@@ -88,7 +88,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     char buffer[8];
     size_t got = 0;
     file_io::FileInfo info;
-    std::vector<std::string> names;
+    std::string names;
     file_io::Handle directory = file_io::kNoHandle;
     auto opening = [&](const std::string& name, OpenMode mode) {
         file_io::Handle handle = file_io::kNoHandle;
@@ -194,7 +194,7 @@ TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
 
 TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
     file_io::Handle& updating = Opened("t", OpenMode::Update);
-    std::vector<std::string> names;
+    std::string names;
     struct FaultCase {
         const char* faults;
         std::function<int()> call;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/fault_seam.h"
 
@@ -231,14 +232,16 @@ int Remove(const std::string& path) {
     return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int ListDirectory(const std::string& path, std::vector<std::string>& names) {
+int ListDirectory(const std::string& path, std::string& names) {
     names.clear();
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
     DIR* directory = opendir(path.c_str());
     if (directory == nullptr) return errno;
     while (const dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names += name;
+        names += '\0';
     }
     closedir(directory);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
@@ -26,22 +27,21 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // Alike for names that differ only in the case of a-z, so that all the variants of a name lie on
 // one probe sequence.
 uint64_t FoldedHash(std::string_view name) {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (char c : name) hash = (hash ^ static_cast<uint8_t>(FoldCase(c))) * 0x100000001B3ull;
-    return hash;
+    return std::accumulate(name.begin(), name.end(), uint64_t{0xCBF29CE484222325ull},
+                           [](uint64_t hash, char c) {
+                               return (hash ^ static_cast<uint8_t>(FoldCase(c))) * 0x100000001B3ull;
+                           });
 }
 
-// One directory's names, all in one text, found by their folded hash: a directory of 100,000
-// entries takes a few megabytes and no allocation per name.
+// One directory's names as the listing gives them, one text of NUL-ended names, found by their
+// folded hash: a directory of 100,000 entries takes two megabytes and no allocation per name.
 struct Listing {
     bool listed = false;          // false: the directory could not be listed
-    std::string text;             // every name, one after another
-    std::vector<uint32_t> at;     // where each name starts in text; one more for the end
+    std::string text;             // every name, each ended by a NUL
+    std::vector<uint32_t> at;     // where each name starts in text
     std::vector<uint32_t> slots;  // 1 + the number of a name, 0 for none; a power of two long
 
-    std::string_view Name(uint32_t i) const {
-        return std::string_view(text).substr(at[i], at[i + 1] - at[i]);
-    }
+    std::string_view Name(uint32_t slot) const { return text.c_str() + at[slot - 1]; }
 };
 
 // By host directory path, as the DOS path layer joins it.
@@ -49,25 +49,20 @@ std::map<std::string, Listing> Listings;
 
 Listing MakeListing(const std::string& directory) {
     Listing listing;
-    std::vector<std::string> names;
-    if (file_io::ListDirectory(directory, names) != 0) return listing;
+    if (file_io::ListDirectory(directory, listing.text) != 0) return listing;
     listing.listed = true;
-    size_t size = 0;
-    for (const std::string& name : names) size += name.size();
-    listing.text.reserve(size);
-    listing.at.reserve(names.size() + 1);
-    for (const std::string& name : names) {
-        listing.at.push_back(static_cast<uint32_t>(listing.text.size()));
-        listing.text += name;
+    for (size_t start = 0; start < listing.text.size();
+         start = listing.text.find('\0', start) + 1) {
+        listing.at.push_back(static_cast<uint32_t>(start));
     }
-    listing.at.push_back(static_cast<uint32_t>(listing.text.size()));
+    // At most three quarters full: the lookups are few, and the table stays small.
     size_t slots = 16;
-    while (slots < 2 * names.size()) slots *= 2;
+    while (slots * 3 < listing.at.size() * 4) slots *= 2;
     listing.slots.assign(slots, 0);
-    for (uint32_t i = 0; i < names.size(); ++i) {
+    for (uint32_t i = 1; i <= listing.at.size(); ++i) {
         size_t s = FoldedHash(listing.Name(i)) & (slots - 1);
         while (listing.slots[s] != 0) s = (s + 1) & (slots - 1);
-        listing.slots[s] = i + 1;
+        listing.slots[s] = i;
     }
     return listing;
 }
@@ -83,7 +78,7 @@ std::string ListedEntry(const std::string& directory, const std::string& name) {
     std::string_view best;
     bool matched = false;
     for (size_t s = FoldedHash(name) & mask; listing.slots[s] != 0; s = (s + 1) & mask) {
-        std::string_view entry = listing.Name(listing.slots[s] - 1);
+        std::string_view entry = listing.Name(listing.slots[s]);
         if (!SameIgnoringCase(entry, name)) continue;
         if (entry == name) return name;
         if (!matched || entry < best) best = entry;
