@@ -2,7 +2,7 @@
 // line (DOS lines of at most 255 characters, each handed to ScanLogLine); the block scanner is
 // fed the same bytes in blocks of random sizes, and in one block after lines that put the end of
 // its first window anywhere in the log, with each of its searches; and ScanOpenLog reads the file,
-// after lines that put the end of the program's own buffer anywhere in it, through that buffer.
+// after lines that put the end of the program's second read anywhere in it, through its buffer.
 // Every base name the log posts to gets a slot, one of them twice, so that each post shows in the
 // counts.
 //
@@ -49,6 +49,9 @@ struct Random {
 std::string LogPath(const char* name = "SYSOP.LOG") {
     return fuzz_support::ScratchDirectory() + name;
 }
+
+// Where the program's second read of a log ends: its first takes a page, the next a buffer.
+constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
 
 // Lines without a post, size bytes in all (none, or two at least), ending in CR LF, for before
 // the log: its bytes then lie where a window or a buffer ends.
@@ -173,8 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log_text::WideSearches = widest;
 
     fuzz_support::WriteScratchFile(
-        "SYSOP1.LOG", Padding(log_scanner::kFileTextBufferSize - random.Next() % (log.size() + 1)) +
-                          std::string(log));
+        "SYSOP1.LOG",
+        Padding(kSecondReadEnd - random.Next() % (log.size() + 1)) + std::string(log));
     host::TextFile file;
     FUZZ_CHECK(host::OpenTextForReading(file, LogPath("SYSOP1.LOG"), host::FileKinds::RegularOnly,
                                         log_scanner::FileTextBuffer,

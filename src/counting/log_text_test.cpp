@@ -122,6 +122,9 @@ Outcome FromOpenLog(const std::string& path, size_t capacity) {
     return ScanOutcome();
 }
 
+// Where the program's second read of a log ends: its first takes a page, the next a buffer.
+constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
+
 // Lines without a post, size bytes in all (none, or two at least), ending in CR LF: put before a
 // log, they move its bytes to where a window or a buffer ends.
 std::string Padding(size_t size) {
@@ -219,12 +222,14 @@ TEST_F(LogTextTest, LogsCountTheSameHoweverTheyAreCut) {
         EXPECT_EQ(expected.counts, ExpectedCounts(c.posts));
         EXPECT_EQ(FromOpenLog(path, log_scanner::kFileTextBufferSize), expected);
         EXPECT_EQ(FromOpenLog(path, 1), expected);
-        // The program's buffer ends within the log, at its start, middle and end.
-        for (size_t cut : {size_t{0}, c.bytes.size() / 2, c.bytes.size()}) {
-            const std::string padded =
-                WriteLog(Padding(log_scanner::kFileTextBufferSize - cut) + c.bytes, "SYSOP1.LOG");
-            ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
-                << "buffer ends at " << cut;
+        // The program's first read and its second end within the log, at its start, middle
+        // and end.
+        for (size_t edge : {host::kFirstReadSize, kSecondReadEnd}) {
+            for (size_t cut : {size_t{0}, c.bytes.size() / 2, c.bytes.size()}) {
+                const std::string padded = WriteLog(Padding(edge - cut) + c.bytes, "SYSOP1.LOG");
+                ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
+                    << "read " << (edge == kSecondReadEnd ? 2 : 1) << " ends at " << cut;
+            }
         }
         for (bool wide : SearchWidths()) {
             SCOPED_TRACE(wide ? "widest searches" : "sixteen-byte searches");
@@ -336,8 +341,8 @@ TEST_F(LogTextTest, BlockScanCountsAsTheLineByLineReadingDoes) {
                 expected)
                 << "window ends at " << windowCut;
         }
-        // The file read through buffers of a byte, a few hundred and the program's own, which
-        // now and then ends anywhere in the log.
+        // The file read through buffers of a byte, a few hundred and the program's own, whose
+        // second read now and then ends anywhere in the log.
         for (size_t capacity :
              {size_t{1}, 2 + generate.Below(600), log_scanner::kFileTextBufferSize}) {
             ASSERT_EQ(FromOpenLog(path, capacity), expected) << "file, buffer " << capacity;
@@ -345,9 +350,9 @@ TEST_F(LogTextTest, BlockScanCountsAsTheLineByLineReadingDoes) {
         if (seed % 8 == 0) {
             size_t cut = generate.Below(bytes.size() + 1);
             const std::string padded =
-                WriteLog(Padding(log_scanner::kFileTextBufferSize - cut) + bytes, "SYSOP1.LOG");
+                WriteLog(Padding(kSecondReadEnd - cut) + bytes, "SYSOP1.LOG");
             ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
-                << "buffer ends at " << cut;
+                << "second read ends at " << cut;
         }
     }
     // The generated logs must hold enough post lines for the comparison to mean something.

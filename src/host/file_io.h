@@ -40,8 +40,6 @@ int OpenDirectory(const std::string& path, Handle& handle);
 // open: the file name in the directory, for reading, without waiting for the writer of a pipe
 // and left so: for files that must be regular, which the caller then checks with Stat.
 int OpenIn(Handle directory, const std::string& name, Handle& handle);
-// A hint that the file is read once from start to end; nothing fails.
-void AdviseSequential(Handle handle);
 // create: a new file whose name is prefix and six characters that make it unique, for writing.
 // ENOENT means that the directory is missing.
 int CreateUnique(const std::string& prefix, Handle& handle, std::string& path);

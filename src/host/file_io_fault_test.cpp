@@ -144,7 +144,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
              return error;
          },
          {"open"}},
-        // Lookups, hints and clean-up: their failures are nobody's to report.
+        // Lookups and clean-up: their failures are nobody's to report.
         {"never asking",
          [&] {
              std::string text;
@@ -152,7 +152,6 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
                           file_io::RealPath(Path("link"), text) +
                           file_io::ReadLink(Path("link"), text) + file_io::Remove(Path("renamed"));
              file_io::NewFilePermissions();
-             file_io::AdviseSequential(reading);
              file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
              EXPECT_NE(handle, file_io::kNoHandle);
              file_io::LetGo(handle);

@@ -91,15 +91,6 @@ int OpenIn(Handle directory, const std::string& name, Handle& handle) {
     return 0;
 }
 
-void AdviseSequential(Handle handle) {
-#ifdef POSIX_FADV_SEQUENTIAL
-    // A hint: its failure changes nothing.
-    (void)posix_fadvise(handle, 0, 0, POSIX_FADV_SEQUENTIAL);
-#else
-    (void)handle;
-#endif
-}
-
 int CreateUnique(const std::string& prefix, Handle& handle, std::string& path) {
     if (int injected = InjectedFault(FileOp::Create, prefix)) return injected;
     std::string name = prefix + "XXXXXX";

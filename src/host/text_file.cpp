@@ -28,12 +28,15 @@ void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
     file.position = 0;
     file.end = 0;
     file.physicalEnd = false;
+    file.readBefore = false;
 }
 
 int Refill(TextFile& file) {
     if (file.position < file.end || file.physicalEnd) return 0;
     size_t got = 0;
-    if (int error = file_io::ReadSome(file.handle, file.buffer, file.capacity, got)) {
+    size_t size = file.readBefore ? file.capacity : std::min(file.capacity, kFirstReadSize);
+    file.readBefore = true;
+    if (int error = file_io::ReadSome(file.handle, file.buffer, size, got)) {
         return ReadErrorCode(error);
     }
     file.position = 0;
@@ -107,7 +110,6 @@ int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::str
     if (int code = EnterDirectoryOf(directory, path, name)) return code;
     file_io::FileInfo info;
     if (int code = OpenRegularIn(directory, name, file.handle, info)) return code;
-    file_io::AdviseSequential(file.handle);
     file.output = false;
     UseBuffer(file, buffer, capacity);
     return 0;

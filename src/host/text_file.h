@@ -20,6 +20,11 @@ enum class LineEnds {
     DosOrLf,  // as Dos, and a lone LF ends a line too
 };
 
+// A file read through a buffer takes its first read in one page, and the whole buffer from then
+// on: the host then reads its first pages alone and the rest ahead while they are scanned, where
+// a first read of a whole large buffer waits for the disk to hand over all of it.
+constexpr size_t kFirstReadSize = 4096;
+
 struct TextFile {
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -33,6 +38,7 @@ struct TextFile {
     size_t position = 0;  // next byte to read, or bytes waiting to be written
     size_t end = 0;       // bytes held when reading
     bool physicalEnd = false;
+    bool readBefore = false;  // a read was made: the next takes the whole buffer
     bool output = false;
     std::string targetPath;     // host path the finished output is renamed to
     std::string temporaryPath;  // host path written while the output is unfinished
@@ -43,7 +49,7 @@ struct TextFile {
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
                        uint8_t* buffer = nullptr, size_t capacity = 0);
 // The same for a regular file, through a directory resolved once for every path that shares it
-// (dos_path.h): one open and one size test a file, and a hint that it is read from start to end.
+// (dos_path.h): one open and one size test a file.
 int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::string& path,
                          uint8_t* buffer, size_t capacity);
 // Reads one line of at most maxLength characters; the rest of a longer line is skipped.
