@@ -1,10 +1,11 @@
-// The log scan alone, on one log held in memory and fed in blocks of the file buffer's size as
-// a read of the file would hand them over: throughput in bytes per second.
+// The log scan alone, on eight days of logs held in memory and fed in blocks of the file
+// buffer's size as a read of the file would hand them over: throughput in bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bbsdata/base_table.h"
 #include "counting/log_scanner.h"
@@ -16,6 +17,10 @@ namespace {
 
 // One day's log of the 500 MB benchmark tree.
 constexpr size_t kLogSize = 400 << 10;
+// Days of different logs, one after another: scanned again and again, a single log's branches
+// would be learnt by the processor as no night's logs are, and the scan would look faster than
+// it runs.
+constexpr int kLogs = 8;
 
 void FillSlots(const synthetic::BoardSet& boards) {
     for (int i = 1; i <= base_table::kBaseSlots; ++i) {
@@ -33,25 +38,31 @@ void ScanLog(benchmark::State& state, synthetic::LogShape shape) {
     synthetic::Random random{7};
     synthetic::BoardSet boards = synthetic::MakeBoards(random);
     synthetic::LogStats stats;
-    const std::string log = synthetic::MakeLog(random, boards, kLogSize, shape, stats);
+    std::vector<std::string> logs;
+    for (int i = 0; i < kLogs; ++i) {
+        logs.push_back(synthetic::MakeLog(random, boards, kLogSize, shape, stats));
+    }
     FillSlots(boards);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(log.data());
     log_text::LogText text;
+    size_t bytes = 0;
     for (auto _ : state) {
-        log_text::StartLogText(text);
-        for (size_t at = 0; at < log.size(); at += log_scanner::kFileTextBufferSize) {
-            log_text::FeedLogText(text, bytes + at,
-                                  std::min(log_scanner::kFileTextBufferSize, log.size() - at));
+        for (const std::string& log : logs) {
+            const auto* data = reinterpret_cast<const uint8_t*>(log.data());
+            log_text::StartLogText(text);
+            for (size_t at = 0; at < log.size(); at += log_scanner::kFileTextBufferSize) {
+                log_text::FeedLogText(text, data + at,
+                                      std::min(log_scanner::kFileTextBufferSize, log.size() - at));
+            }
+            log_text::FinishLogText(text);
+            bytes += log.size();
         }
-        log_text::FinishLogText(text);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(log.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["post_lines_%"] =
         100.0 * static_cast<double>(stats.posts) / static_cast<double>(stats.lines);
     state.counters["mean_line"] =
-        static_cast<double>(log.size()) / static_cast<double>(stats.lines);
+        static_cast<double>(kLogSize * logs.size()) / static_cast<double>(stats.lines);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The sysop log scan over one log, three ways that must count alike: the reference reads it line
-// by line (DOS lines of at most 255 characters, each handed to ScanLogLine); the block scanner is
-// fed the same bytes in blocks of random sizes; and ScanOpenLog reads the file through the
-// program's own buffer. Every base name the log posts to gets a slot, one of them twice, so that
-// each post shows in the counts.
+// The sysop log scan over one log, in ways that must count alike: the reference reads it line by
+// line (DOS lines of at most 255 characters, each handed to ScanLogLine); the block scanner is
+// fed the same bytes in blocks of random sizes, and in one block after lines that put the end of
+// its first window anywhere in the log, with each of its searches; and ScanOpenLog reads the file,
+// after lines that put the end of the program's second read anywhere in it, through its buffer.
+// Every base name the log posts to gets a slot, one of them twice, so that each post shows in the
+// counts.
 //
-// Input: bytes 0 to 3 seed the block sizes and the reference's buffer size; the rest is the log.
+// Input: bytes 0 to 3 seed the block sizes, the reference's buffer size and where the window and
+// the buffer end; the rest is the log.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -33,17 +36,51 @@ struct Random {
         state ^= state << 5;
         return state;
     }
-    // Mostly tiny blocks, which cut lines, markers and CR LF pairs anywhere.
+    // Mostly tiny blocks, which cut lines, markers and CR LF pairs anywhere; some longer than a
+    // window of the scan.
     size_t BlockSize() {
         uint32_t kind = Next() % 10;
         if (kind < 5) return 1 + Next() % 8;
         if (kind < 8) return 1 + Next() % 300;
-        return 1 + Next() % 5000;
+        return 1 + Next() % (2 * log_text::kScanWindow);
     }
 };
 
-std::string LogPath() {
-    return fuzz_support::ScratchDirectory() + "SYSOP.LOG";
+std::string LogPath(const char* name = "SYSOP.LOG") {
+    return fuzz_support::ScratchDirectory() + name;
+}
+
+// Where the program's second read of a log ends: its first takes a page, the next a buffer.
+constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
+
+// Lines without a post, size bytes in all (none, or two at least), ending in CR LF, for before
+// the log: its bytes then lie where a window or a buffer ends.
+std::string Padding(size_t size) {
+    std::string padding;
+    size_t first = size % 64 < 2 ? size % 64 + 64 : size % 64;
+    for (size_t line = first; padding.size() < size; line = 64) {
+        padding += std::string(line - 2, '.') + "\r\n";
+    }
+    return padding;
+}
+
+void FeedInBlocks(std::string_view log, Random& random) {
+    log_text::LogText text;
+    log_text::StartLogText(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(log.data());
+    for (size_t at = 0; at < log.size() && !text.ended;) {
+        size_t block = std::min(random.BlockSize(), log.size() - at);
+        log_text::FeedLogText(text, bytes + at, block);
+        at += block;
+    }
+    log_text::FinishLogText(text);
+}
+
+void FeedInOneBlock(const std::string& log) {
+    log_text::LogText text;
+    log_text::StartLogText(text);
+    log_text::FeedLogText(text, reinterpret_cast<const uint8_t*>(log.data()), log.size());
+    log_text::FinishLogText(text);
 }
 
 // The program's line loop: a line, then the end test; lineFn gets each line.
@@ -124,18 +161,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadLines(referenceBuffer, [](const std::string& line) { post_count::ScanLogLine(line); });
     Counts reference = TakeCounts();
 
-    log_text::LogText text;
-    log_text::StartLogText(text);
-    for (size_t at = 0; at < log.size() && !text.ended;) {
-        size_t block = std::min(random.BlockSize(), log.size() - at);
-        log_text::FeedLogText(text, data + 4 + at, block);
-        at += block;
+    const std::string windowPadded =
+        Padding(log_text::kScanWindow - random.Next() % (log.size() + 1)) + std::string(log);
+    static const bool widest = log_text::WideSearches;
+    for (bool wide : {widest, false}) {
+        log_text::WideSearches = wide;
+        const char* how = wide ? "in blocks, widest searches" : "in blocks";
+        FeedInBlocks(log, random);
+        Compare(reference, TakeCounts(), how);
+        FeedInOneBlock(windowPadded);
+        Compare(reference, TakeCounts(),
+                wide ? "one block after lines, widest searches" : "one block after lines");
     }
-    log_text::FinishLogText(text);
-    Compare(reference, TakeCounts(), "in blocks");
+    log_text::WideSearches = widest;
 
+    fuzz_support::WriteScratchFile(
+        "SYSOP1.LOG",
+        Padding(kSecondReadEnd - random.Next() % (log.size() + 1)) + std::string(log));
     host::TextFile file;
-    FUZZ_CHECK(host::OpenTextForReading(file, LogPath(), host::FileKinds::RegularOnly,
+    FUZZ_CHECK(host::OpenTextForReading(file, LogPath("SYSOP1.LOG"), host::FileKinds::RegularOnly,
                                         log_scanner::FileTextBuffer,
                                         log_scanner::kFileTextBufferSize) == 0,
                kTarget, "cannot open the log");

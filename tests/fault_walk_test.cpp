@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "counting/log_scanner.h"
 #include "support/fixture.h"
 #include "support/program_run.h"
 
@@ -93,9 +94,14 @@ struct Operation {
     std::string path;
 };
 
-// A listing reads a directory to look a name up; every other operation is on what it names.
+// A listing reads a directory to look a name up, and a node's directory is opened to open the logs
+// in it; every other operation is on what it names.
 Kind KindOf(const Operation& operation) {
-    return operation.op == "list" ? Kind::Directory : KindOf(operation.path);
+    if (operation.op == "list") return Kind::Directory;
+    Kind kind = KindOf(operation.path);
+    bool logDirectory =
+        kind == Kind::Unknown && operation.op == "open" && fs::is_directory(operation.path);
+    return logDirectory ? Kind::Directory : kind;
 }
 
 bool IsOutput(Kind kind) {
@@ -134,6 +140,7 @@ enum class Meaning {
     NameAsWritten,  // a directory that cannot be listed has no other case of a name to offer
     Ignored,        // the run goes on as if nothing had failed
     FailsAfterPlacing,  // the new bulletin is in place, and then the run ends with this code
+    OpenedByPath,       // a log directory that cannot be held open has its logs opened by path
 };
 
 struct Exception {
@@ -147,7 +154,8 @@ struct Exception {
 // Opening a log includes the test that it is a regular file. A directory is listed only for a name
 // not there as written, which is then taken as written; in this BBS every such name is a day's log
 // missing in every case, so the run ends as the clean one did (a log looked up with no descriptor
-// free is missing too, as one that cannot be opened for want of one is).
+// free is missing too, as one that cannot be opened for want of one is). So does a run whose log
+// directory cannot be held open: its logs are opened by their paths.
 // The bulletin: a directory that is not there is 3; one that takes no new file has the bulletin
 // written in place; a lock or a mode or owner not given changes nothing for the run; a sync of the
 // directory comes after the new bulletin has its name.
@@ -158,6 +166,7 @@ const Exception kExceptions[] = {
     {Kind::Log, "open", nullptr, Meaning::LogMissing, 0},
     {Kind::Log, "size", nullptr, Meaning::LogMissing, 0},
     {Kind::Directory, "list", nullptr, Meaning::NameAsWritten, 0},
+    {Kind::Directory, "open", nullptr, Meaning::OpenedByPath, 0},
     {Kind::BulletinDirectory, "open", "ENOENT", Meaning::EndsRun, 3},
     {Kind::BulletinDirectory, "flush", nullptr, Meaning::FailsAfterPlacing, 0},
     {Kind::Bulletin, "create", "EACCES", Meaning::Ignored, 0},
@@ -263,9 +272,9 @@ std::string OldErrorLog() {
     return fixture::DosLines(lines) + "\x1A";
 }
 
-// A BBS of two nodes with 56 boards (enough that the bulletin outgrows its 4096-byte buffer),
-// logs of which one spans several buffers and one day is missing, a previous bulletin and, on
-// request, a RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
+// A BBS of two nodes with 56 boards (a bulletin of several kilobytes), logs of which one spans
+// several of the scan's buffers and one day is missing, a previous bulletin and, on request, a
+// RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
 class FaultBbs {
   public:
     explicit FaultBbs(bool withErrorLog) {
@@ -287,8 +296,11 @@ class FaultBbs {
         fixture::WriteFile(Bbs("DATA/MBOARDS.DAT"), fixture::BoardFile(boards));
 
         std::vector<std::string> big, small;
-        for (int round = 0; round < 2; ++round) {
-            for (int i = 1; i <= kBoards; ++i) big.push_back(fixture::PostLine(BoardName(i)));
+        for (size_t size = 0; size < 2 * log_scanner::kFileTextBufferSize;) {
+            for (int i = 1; i <= kBoards; ++i) {
+                big.push_back(fixture::PostLine(BoardName(i)));
+                size += big.back().size() + 2;
+            }
         }
         big.push_back("12:01 Caller logged off");
         small.push_back(fixture::PostLine(BoardName(1)));
@@ -522,7 +534,7 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
     ASSERT_EQ(clean.exitCode, 0) << clean.errors;
     std::string cleanBulletin = fixture::ReadFile(bbs.BulletinPath());
     ASSERT_TRUE(cleanBulletin.ends_with(kCopyrightEnd));
-    ASSERT_GT(cleanBulletin.size(), 4096u) << "the bulletin should need more than one write";
+    ASSERT_GT(cleanBulletin.size(), 4096u) << "the bulletin should span several kilobytes";
     std::vector<Operation> operations = ReadOperations(bbs.OperationLog());
     ASSERT_FALSE(operations.empty());
 
@@ -556,7 +568,8 @@ TEST_P(FaultWalk, EveryFileOperationFailsCleanly) {
             expect.meaning = meaning;
             if (meaning == Meaning::LogMissing) {
                 expect.skipsExistingLog = fixture::FileExists(operation.path);
-            } else if (meaning != Meaning::NameAsWritten && meaning != Meaning::Ignored) {
+            } else if (meaning != Meaning::NameAsWritten && meaning != Meaning::Ignored &&
+                       meaning != Meaning::OpenedByPath) {
                 expect.runFails = true;
                 expect.reportedCode = expect.exitCode = code;
                 expect.bulletinNew = meaning == Meaning::FailsAfterPlacing;

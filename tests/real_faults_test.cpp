@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/fixture.h"
 #include "support/program_run.h"
+#include "support/sample_bbs.h"
 
 namespace {
 
@@ -250,6 +252,37 @@ TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorLogPermissions, ::testing::ValuesIn(kErrorLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A node directory the user may search but not list: every name found as written, as logs named
+// in capitals are; a log under another case is missing, since there is no list to find it in.
+struct SearchableCase {
+    const char* name;
+    mode_t mode;
+    std::map<std::string, int> counts;
+};
+
+void PrintTo(const SearchableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SearchableNodeDirectory : public PermissionFaults,
+                                public ::testing::WithParamInterface<SearchableCase> {};
+
+TEST_P(SearchableNodeDirectory, FindsTheNamesAsWritten) {
+    fixture::WriteFile(bbs.Bbs("NODE1/sysop2.log"),
+                       fixture::DosLines({fixture::PostLine("Trade")}));
+    Chmod(bbs.Bbs("NODE1"), GetParam().mode);
+    program_run::Outcome outcome = Unprivileged::Run(bbs.Options());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(sample_bbs::RankedCounts(bbs.Bulletin()), GetParam().counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SearchableNodeDirectory,
+    ::testing::Values(
+        SearchableCase{"Listable", 0755, {{"General", 2}, {"Sysop news", 1}, {"Trade", 2}}},
+        SearchableCase{"SearchOnly", 0711, {{"General", 2}, {"Sysop news", 1}, {"Trade", 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Files the user may not read: a day's log is only missing; the files the run needs end it.
 struct UnreadableCase {

@@ -53,6 +53,10 @@ std::string StripColourCodes(std::string_view text) {
     return copy;
 }
 
+void CloseBoardFile() {
+    run_error::CheckOutcome(host::CloseRecordFile(BoardFile));
+}
+
 void FillBaseTable() {
     for (int i = 1; i <= kBaseSlots; ++i) {
         Slot(i) = BaseSlot{kNotDefinedName, 0, 0, i - 1};

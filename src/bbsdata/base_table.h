@@ -53,6 +53,9 @@ inline BaseSlot& Slot(int i) {
 
 // The board file as the fill left it open; the ranking measures it.
 extern host::RecordFile BoardFile;
+// Lets go of that opening once the ranking is done, so that the bulletin is written with no more
+// files open than the scan had.
+void CloseBoardFile();
 
 // How the boards read by the last fill fared in the selection, test by test.
 struct SelectionTally {

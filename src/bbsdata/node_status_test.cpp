@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/listed_names.h"
 #include "run/config.h"
 #include "support/console.h"
 #include "support/fixture.h"
@@ -86,6 +87,8 @@ TEST_F(NodeStatusTest, StepsThroughTheDefinedNodesUpToAGapOrTheFifth) {
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.what);
         config::SetDefaultSettings();
+        // New nodes' directories appear in a directory already listed: a run lists it only once.
+        host::ForgetListings();
         for (int node : c.defined) {
             WriteStatus(node);
             // Odd nodes are given with the trailing backslash, even ones without it.
@@ -225,6 +228,7 @@ TEST_F(NodeStatusTest, FailuresOfALaterNodeComeAfterTheWindowIsCleared) {
         console::SetupConsole();
         std::filesystem::remove_all(dir_ / "node2");
         fixture::MakeDirectories(dir_ / "node2");
+        host::ForgetListings();  // node 2's directory is new to a directory listed before
         WriteStatus(1);
         if (!c.statusBytes.empty()) WriteStatus(2, c.statusBytes);
         Entry(1) = "C:\\NODE1";

@@ -16,7 +16,7 @@
 
 namespace log_scanner {
 
-uint8_t FileTextBuffer[kFileTextBufferSize];
+alignas(kFileTextBufferAlignment) uint8_t FileTextBuffer[kFileTextBufferSize];
 int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
@@ -107,6 +107,8 @@ void ScanNodeLogs() {
 
     LogsDone = 0;
     LogsFound found;
+    // The logs' directory, resolved for the first log and held until the node's scan ends.
+    host::DosDirectory logDirectory;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
         colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
@@ -114,9 +116,9 @@ void ScanNodeLogs() {
         console::UpdateScreen();
 
         host::TextFile log;
-        int code = host::OpenTextForReading(log, node_status::LogDirectory + CurrentLogName,
-                                            host::FileKinds::RegularOnly, FileTextBuffer,
-                                            kFileTextBufferSize);
+        int code = host::OpenTextForReadingIn(logDirectory, log,
+                                              node_status::LogDirectory + CurrentLogName,
+                                              FileTextBuffer, kFileTextBufferSize);
         if (code == 0) {
             ++found.opened;
             run_error::CheckOutcome(log_text::ScanOpenLog(log));

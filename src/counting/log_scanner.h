@@ -8,9 +8,14 @@
 
 namespace log_scanner {
 
-constexpr size_t kFileTextBufferSize = 4096;
+// Large blocks keep the reads few; the size shows in no output, since lines are cut by their
+// ends and the bulletin is the same bytes however it is written out.
+constexpr size_t kFileTextBufferSize = 128 << 10;
+// The kernel copies into a buffer at the start of a cache line much faster than into one a few
+// bytes past it: the place is pinned, not left to the linker.
+constexpr size_t kFileTextBufferAlignment = 4096;
 // Read through by the log scan, and later written through by the bulletin.
-extern uint8_t FileTextBuffer[kFileTextBufferSize];
+alignas(kFileTextBufferAlignment) extern uint8_t FileTextBuffer[kFileTextBufferSize];
 
 extern int16_t LogsDone;
 extern int MeterRow;

@@ -5,6 +5,7 @@
 
 #include "counting/block_steps.h"
 #include "counting/name_index.h"
+#include "counting/name_lookup.h"
 #include "counting/post_count.h"
 #include "counting/post_line.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 const uint8_t* Find(const uint8_t* from, const uint8_t* to, uint8_t byte) {
     return static_cast<const uint8_t*>(std::memchr(from, byte, static_cast<size_t>(to - from)));
-}
-
-std::string_view View(const uint8_t* from, size_t size) {
-    return std::string_view(reinterpret_cast<const char*>(from), size);
 }
 
 // Past a line's CR: an LF right after it belongs to the line end.
@@ -44,6 +41,84 @@ void EndCarriedLine(LogText& text) {
     text.inLine = false;
 }
 
+// The base name of a line of length characters (as examined) whose first marker starts at
+// marker: mostly "posted on " follows the marker at once, with too few characters before it to
+// hold another.
+inline std::string_view BaseName(const uint8_t* line, size_t length, size_t marker) {
+    constexpr size_t n = post_line::kPostMarker.size();
+    constexpr size_t m = post_line::kBaseMarker.size();
+    const char* text = reinterpret_cast<const char*>(line);
+    if (marker < 9 && length >= marker + n + m && post_line::BaseMarkerAt(text + marker + n)) {
+        return std::string_view(text + marker + n + m, length - (marker + n + m));
+    }
+    return post_line::PostName(std::string_view(text, length), marker);
+}
+
+// A block is scanned a window at a time, in two passes: the first notes, 64 bytes a step, the
+// places where a marker may start and the line ends, without a branch for either; the second
+// takes the candidates in turn, with the line ends at hand. A search that stopped at every post
+// line and every line end would mispredict a branch or two at each.
+constexpr size_t kWindowChunks = kScanWindow / 64;
+static_assert(kScanWindow % 64 == 0 && kScanWindow <= 0x10000);
+
+struct Window {
+    uint64_t ends[kWindowChunks];                     // the CRs of each 64 bytes, bit i for byte i
+    const uint8_t* lastEndBefore[kWindowChunks + 1];  // the last CR before chunk k, or null
+    uint16_t candidates[kScanWindow + 2];             // from the window's start; two to spare
+    size_t candidateCount;
+};
+
+Window TheWindow;
+
+inline unsigned HighestBit64(uint64_t bits) {
+    return 63u - static_cast<unsigned>(__builtin_clzll(bits | 1));
+}
+
+// Past a CR before end: an LF right after it belongs to the line end.
+inline const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
+    return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+}
+
+// Adds the places of the bits (from offset on) to the window's candidates, without a branch for
+// the usual none, one or two.
+inline void AddCandidates(Window& window, uint64_t bits, unsigned offset) {
+    uint16_t* out = window.candidates + window.candidateCount;
+    unsigned count = static_cast<unsigned>(__builtin_popcountll(bits));
+    out[0] = static_cast<uint16_t>(offset + __builtin_ctzll(bits | uint64_t{1} << 63));
+    bits &= bits - 1;
+    out[1] = static_cast<uint16_t>(offset + __builtin_ctzll(bits | uint64_t{1} << 63));
+    bits &= bits - 1;
+    for (uint16_t* more = out + 2; bits != 0; bits &= bits - 1) {
+        *more++ = static_cast<uint16_t>(offset + __builtin_ctzll(bits));
+    }
+    window.candidateCount += count;
+}
+
+// The first pass, over [w, windowEnd) of the block that ends at end.
+template <class Steps>
+inline __attribute__((always_inline)) void FindCandidates(Window& window, const uint8_t* w,
+                                                          const uint8_t* windowEnd,
+                                                          const uint8_t* end) {
+    window.candidateCount = 0;
+    const uint8_t* lastEnd = nullptr;
+    size_t k = 0;
+    for (const uint8_t* q = w; q < windowEnd; q += 64, ++k) {
+        uint64_t candidates = 0;
+        uint64_t ends = 0;
+        if (windowEnd - q >= 64 && end - q >= block_steps::kChunkReach) {
+            Steps::ChunkBits(q, candidates, ends);
+        } else {
+            size_t count = static_cast<size_t>(windowEnd - q < 64 ? windowEnd - q : 64);
+            block_steps::ChunkBitsByByte(q, count, end, candidates, ends);
+        }
+        window.ends[k] = ends;
+        window.lastEndBefore[k] = lastEnd;
+        lastEnd = ends != 0 ? q + HighestBit64(ends) : lastEnd;
+        AddCandidates(window, candidates, static_cast<unsigned>(q - w));
+    }
+    window.lastEndBefore[k] = lastEnd;
+}
+
 // Counts the post lines of a block from p, at a line start, to end, and carries the line that
 // runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
 // set once per block rather than once per post.
@@ -51,44 +126,60 @@ template <class Steps>
 inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_t* p,
                                                      const uint8_t* end,
                                                      std::string_view& lastName) {
+    constexpr size_t n = post_line::kPostMarker.size();
+    Window& window = TheWindow;
     bool counted = false;
-    const uint8_t* lineStart = p;
-    for (;;) {
-        const uint8_t* hit = Steps::NextMarker(p, end, lineStart);
-        if (hit == nullptr) {
-            if (lineStart < end) {
-                CarryFrom(text, lineStart, end);
+    const uint8_t* lineStart = p;  // of the line in which the window starts
+    for (const uint8_t* w = p; w < end;) {
+        const uint8_t* windowEnd =
+            end - w > static_cast<ptrdiff_t>(kScanWindow) ? w + kScanWindow : end;
+        FindCandidates<Steps>(window, w, windowEnd, end);
+        const uint8_t* resume = w;  // where the line after the last post line starts
+        for (size_t i = 0; i < window.candidateCount; ++i) {
+            size_t offset = window.candidates[i];
+            const uint8_t* hit = w + offset;
+            if (hit < resume || !post_line::MarkerAt(hit)) continue;
+            // The hit is its line's first marker; the line starts past the last CR before it.
+            uint64_t before = window.ends[offset / 64] & ((uint64_t{1} << (offset % 64)) - 1);
+            const uint8_t* cr = before != 0 ? w + (offset & ~size_t{63}) + HighestBit64(before)
+                                            : window.lastEndBefore[offset / 64];
+            const uint8_t* start = cr == nullptr ? lineStart : AfterLineEnd(cr, end);
+            const uint8_t* lineEnd = Steps::LineEnd(hit + n, end);
+            if (lineEnd == nullptr) {
+                CarryFrom(text, start, end);
                 text.inLine = true;
-            } else if (end[-1] == '\r') {
-                text.skipLineFeed = true;
+                return counted;
             }
-            return counted;
+            // It counts only within the part examined.
+            size_t marker = static_cast<size_t>(hit - start);
+            if (marker + n <= post_line::kMaxLogLine) {
+                size_t length = static_cast<size_t>(lineEnd - start);
+                if (length > post_line::kMaxLogLine) length = post_line::kMaxLogLine;
+                lastName = BaseName(start, length, marker);
+                name_lookup::NotePost(lastName);
+                counted = true;
+            }
+            resume = AfterLineEnd(lineEnd, end);
         }
-        const uint8_t* lineEnd = Steps::LineEnd(hit + post_line::kPostMarker.size(), end);
-        if (lineEnd == nullptr) {
-            CarryFrom(text, lineStart, end);
-            text.inLine = true;
-            return counted;
+        if (resume > windowEnd) {
+            lineStart = resume;  // a post line ran on past the window
+            w = resume;
+        } else {
+            const uint8_t* cr =
+                window.lastEndBefore[(static_cast<size_t>(windowEnd - w) + 63) / 64];
+            if (cr != nullptr) lineStart = AfterLineEnd(cr, end);
+            w = windowEnd;
         }
-        // The hit is the line's first marker: it counts only within the part examined.
-        size_t marker = static_cast<size_t>(hit - lineStart);
-        if (marker + post_line::kPostMarker.size() <= post_line::kMaxLogLine) {
-            size_t length = static_cast<size_t>(lineEnd - lineStart);
-            lastName = post_line::PostName(
-                View(lineStart, length < post_line::kMaxLogLine ? length : post_line::kMaxLogLine),
-                marker);
-            name_index::CountName(lastName);
-            counted = true;
-        }
-        p = PastLineEnd(text, lineEnd, end);
-        if (p == end) return counted;
-        lineStart = p;
     }
+    if (lineStart < end) {
+        CarryFrom(text, lineStart, end);
+        text.inLine = true;
+    } else if (end[-1] == '\r') {
+        text.skipLineFeed = true;
+    }
+    return counted;
 }
 
-// Counts the post lines of a block from p, at a line start, to end, and carries the line that
-// runs on. Returns whether it counted any, the name of the last in lastName: CurrentBaseName is
-// set once per block rather than once per post.
 bool ScanBlock(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {
     return ScanLines<block_steps::Steps16>(text, p, end, lastName);
 }
@@ -102,7 +193,18 @@ __attribute__((target("avx2"), flatten)) bool ScanBlockAvx2(LogText& text, const
 }
 #endif
 
+bool ProcessorHasAvx2() {
+#if POSTPEAK_HAVE_AVX2
+    __builtin_cpu_init();  // before any constructor of the program's may ask
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
+
+bool WideSearches = ProcessorHasAvx2();
 
 void StartLogText(LogText& text) {
     text.carry.clear();
@@ -134,8 +236,8 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
     if (p == end) return;
     std::string_view lastName;
 #if POSTPEAK_HAVE_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    bool counted = avx2 ? ScanBlockAvx2(text, p, end, lastName) : ScanBlock(text, p, end, lastName);
+    bool counted =
+        WideSearches ? ScanBlockAvx2(text, p, end, lastName) : ScanBlock(text, p, end, lastName);
 #else
     bool counted = ScanBlock(text, p, end, lastName);
 #endif
@@ -144,6 +246,7 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size) {
 
 void FinishLogText(LogText& text) {
     if (text.inLine) EndCarriedLine(text);
+    name_index::AddNotedPosts();
 }
 
 int ScanOpenLog(host::TextFile& log) {

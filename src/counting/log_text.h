@@ -19,8 +19,17 @@ struct LogText {
     bool ended = false;         // a byte 26 was met: nothing after it is text
 };
 
+// A block is scanned in windows of this many bytes, each in two passes (log_text.cpp): tests put
+// line ends and markers about their edges.
+constexpr size_t kScanWindow = 4096;
+
+// The block scan takes the widest searches that the processor has (AVX2) unless this is false,
+// as tests make it, so that the sixteen-byte searches are held to the same results.
+extern bool WideSearches;
+
 void StartLogText(LogText& text);
 void FeedLogText(LogText& text, const uint8_t* data, size_t size);
+// The end of the text: its last line counts, and every post noted is added to its slots.
 void FinishLogText(LogText& text);
 
 // Reads an open log to its end through its buffer; returns 0 or the code of a failed read.

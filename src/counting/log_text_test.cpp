@@ -104,23 +104,51 @@ std::vector<size_t> Repeated(size_t size, size_t total) {
     return std::vector<size_t>(total / std::max<size_t>(size, 1) + 1, size);
 }
 
-// The log scan as the program runs it: a file read through a buffer of the given size.
+// The log scan as the program runs it: a file read through a buffer of the given size, the
+// program's own for its size.
 Outcome FromOpenLog(const std::string& path, size_t capacity) {
     StartScan();
-    std::vector<uint8_t> buffer(capacity);
+    std::vector<uint8_t> ownBuffer;
+    uint8_t* buffer = log_scanner::FileTextBuffer;
+    if (capacity != log_scanner::kFileTextBufferSize) {
+        ownBuffer.resize(capacity);
+        buffer = ownBuffer.data();
+    }
     host::TextFile log;
-    EXPECT_EQ(host::OpenTextForReading(log, path, host::FileKinds::RegularOnly, buffer.data(),
-                                       buffer.size()),
+    EXPECT_EQ(host::OpenTextForReading(log, path, host::FileKinds::RegularOnly, buffer, capacity),
               0);
     EXPECT_EQ(log_text::ScanOpenLog(log), 0);
     EXPECT_EQ(host::CloseText(log), 0);
     return ScanOutcome();
 }
 
+// Where the program's second read of a log ends: its first takes a page, the next a buffer.
+constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
+
+// Lines without a post, size bytes in all (none, or two at least), ending in CR LF: put before a
+// log, they move its bytes to where a window or a buffer ends.
+std::string Padding(size_t size) {
+    std::string padding;
+    size_t first = size % 64 < 2 ? size % 64 + 64 : size % 64;
+    for (size_t line = first; padding.size() < size; line = 64) {
+        padding += std::string(line - 2, '.') + "\r\n";
+    }
+    return padding;
+}
+
+// The block scan's searches to hold to the results: the sixteen-byte ones, and the widest too
+// where the processor has them.
+std::vector<bool> SearchWidths() {
+    static const bool widest = log_text::WideSearches;
+    return widest ? std::vector<bool>{true, false} : std::vector<bool>{false};
+}
+
 class LogTextTest : public ::testing::Test {
   protected:
-    std::string WriteLog(const std::string& bytes) {
-        std::string path = dir_ / "SYSOP.LOG";
+    ~LogTextTest() override { log_text::WideSearches = SearchWidths().front(); }
+
+    std::string WriteLog(const std::string& bytes, const std::string& name = "SYSOP.LOG") {
+        std::string path = dir_ / name;
         fixture::WriteFile(path, bytes);
         return path;
     }
@@ -194,10 +222,26 @@ TEST_F(LogTextTest, LogsCountTheSameHoweverTheyAreCut) {
         EXPECT_EQ(expected.counts, ExpectedCounts(c.posts));
         EXPECT_EQ(FromOpenLog(path, log_scanner::kFileTextBufferSize), expected);
         EXPECT_EQ(FromOpenLog(path, 1), expected);
-        EXPECT_EQ(InBlocks(c.bytes, Repeated(1, c.bytes.size())), expected);
-        // Every place of a cut into two blocks: markers, names and line ends straddle it.
-        for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-            ASSERT_EQ(InBlocks(c.bytes, {cut}), expected) << "cut at " << cut;
+        // The program's first read and its second end within the log, at its start, middle
+        // and end.
+        for (size_t edge : {host::kFirstReadSize, kSecondReadEnd}) {
+            for (size_t cut : {size_t{0}, c.bytes.size() / 2, c.bytes.size()}) {
+                const std::string padded = WriteLog(Padding(edge - cut) + c.bytes, "SYSOP1.LOG");
+                ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
+                    << "read " << (edge == kSecondReadEnd ? 2 : 1) << " ends at " << cut;
+            }
+        }
+        for (bool wide : SearchWidths()) {
+            SCOPED_TRACE(wide ? "widest searches" : "sixteen-byte searches");
+            log_text::WideSearches = wide;
+            EXPECT_EQ(InBlocks(c.bytes, Repeated(1, c.bytes.size())), expected);
+            // Every place of a cut into two blocks, and of a window's end in one block: markers,
+            // names and line ends straddle it.
+            for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+                ASSERT_EQ(InBlocks(c.bytes, {cut}), expected) << "cut at " << cut;
+                ASSERT_EQ(InBlocks(Padding(log_text::kScanWindow - cut) + c.bytes, {}), expected)
+                    << "window ends at " << cut;
+            }
         }
     }
 }
@@ -273,22 +317,42 @@ TEST_F(LogTextTest, BlockScanCountsAsTheLineByLineReadingDoes) {
         const Outcome expected = LineByLine(path);
         posts += static_cast<int>(seen.size());
 
-        ASSERT_EQ(InBlocks(bytes, {}), expected) << "one block";
-        ASSERT_EQ(InBlocks(bytes, Repeated(1, bytes.size())), expected) << "bytes one by one";
-        ASSERT_EQ(InBlocks(bytes, Repeated(4096, bytes.size())), expected) << "blocks of 4096";
-        for (int round = 0; round < 3; ++round) {
-            std::vector<size_t> sizes;
-            for (size_t total = 0; total < bytes.size();) {
-                const size_t kinds[] = {
-                    0, 1, 2, 3, 1 + generate.Below(20), 1 + generate.Below(300), 4096};
-                sizes.push_back(kinds[generate.Below(std::size(kinds))]);
-                total += sizes.back();
+        for (bool wide : SearchWidths()) {
+            SCOPED_TRACE(wide ? "widest searches" : "sixteen-byte searches");
+            log_text::WideSearches = wide;
+            ASSERT_EQ(InBlocks(bytes, {}), expected) << "one block";
+            ASSERT_EQ(InBlocks(bytes, Repeated(1, bytes.size())), expected) << "bytes one by one";
+            ASSERT_EQ(InBlocks(bytes, Repeated(4096, bytes.size())), expected) << "blocks of 4096";
+            for (int round = 0; round < 3; ++round) {
+                std::vector<size_t> sizes;
+                for (size_t total = 0; total < bytes.size();) {
+                    const size_t kinds[] = {
+                        0, 1, 2, 3, 1 + generate.Below(20), 1 + generate.Below(300), 4096};
+                    sizes.push_back(kinds[generate.Below(std::size(kinds))]);
+                    total += sizes.back();
+                }
+                ASSERT_EQ(InBlocks(bytes, sizes), expected) << "random blocks, round " << round;
             }
-            ASSERT_EQ(InBlocks(bytes, sizes), expected) << "random blocks, round " << round;
+            // A window's end anywhere in the log, from lines before it.
+            size_t windowCut = generate.Below(bytes.size() + 1);
+            ASSERT_EQ(
+                InBlocks(Padding(log_text::kScanWindow - windowCut % log_text::kScanWindow) + bytes,
+                         {}),
+                expected)
+                << "window ends at " << windowCut;
         }
+        // The file read through buffers of a byte, a few hundred and the program's own, whose
+        // second read now and then ends anywhere in the log.
         for (size_t capacity :
              {size_t{1}, 2 + generate.Below(600), log_scanner::kFileTextBufferSize}) {
             ASSERT_EQ(FromOpenLog(path, capacity), expected) << "file, buffer " << capacity;
+        }
+        if (seed % 8 == 0) {
+            size_t cut = generate.Below(bytes.size() + 1);
+            const std::string padded =
+                WriteLog(Padding(kSecondReadEnd - cut) + bytes, "SYSOP1.LOG");
+            ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
+                << "second read ends at " << cut;
         }
     }
     // The generated logs must hold enough post lines for the comparison to mean something.

@@ -1,12 +1,12 @@
 #include "host/dos_path.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "host/failure_note.h"
 #include "host/file_io.h"
+#include "host/listed_names.h"
 #include "host/run_codes.h"
 
 namespace host {
@@ -15,14 +15,6 @@ namespace {
 
 char FoldCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return i == a.size() && b[i] == '\0';
 }
 
 bool Exists(const std::string& path) {
@@ -41,24 +33,26 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
 
+// The host directory a path's components are looked for in: the working directory for none.
+std::string ListedDirectory(const std::string& directory) {
+    return directory.empty() ? "." : directory;
+}
+
 // The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
-// when the directory cannot be listed. Returns 0, or kTooManyOpenFiles when the listing found no
-// descriptor free, which is no answer about the name.
+// when the directory cannot be listed. Only a name not there as given needs the directory's
+// names, which are listed once a run (listed_names.h). Returns 0, or kTooManyOpenFiles when the
+// listing found no descriptor free, which is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
     if (Exists(Join(directory, name))) {
         found = name;
         return 0;
     }
-    std::vector<std::string> entries;
-    if (int error = file_io::ListDirectory(directory.empty() ? "." : directory, entries)) {
-        return error == EMFILE || error == ENFILE ? kTooManyOpenFiles : 0;
+    found = ListedEntry(ListedDirectory(directory), name);
+    if (found.empty()) {
+        int error = ListingError(ListedDirectory(directory));
+        if (error == EMFILE || error == ENFILE) return kTooManyOpenFiles;
     }
-    std::vector<std::string> matches;
-    for (const std::string& entry : entries) {
-        if (SameIgnoringCase(name, entry.c_str())) matches.push_back(entry);
-    }
-    if (!matches.empty()) found = *std::min_element(matches.begin(), matches.end());
     return 0;
 }
 
@@ -125,8 +119,7 @@ int NotePathNotFound(const std::string& dosPath, const std::string& base, char d
     }
     std::string reason;
     if (!missing.empty()) {
-        std::vector<std::string> entries;
-        int error = file_io::ListDirectory(directory.empty() ? "." : directory, entries);
+        int error = ListingError(ListedDirectory(directory));
         reason = error != 0 ? "cannot list " + OnDrive(directory, base) + ": " + HostReason(error)
                             : "no directory " + OnDrive(Join(directory, missing), base);
     } else if (drive != 0 && directory == base) {
@@ -139,15 +132,18 @@ int NotePathNotFound(const std::string& dosPath, const std::string& base, char d
     return NoteFailure(kPathNotFound, "", dosPath, mapped, reason);
 }
 
+bool HasDrive(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace
 
 int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     std::string path = dosPath.substr(0, kMaxPathLength);
     std::string base;
     char drive = 0;
-    bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    if (hasDrive) {
+    if (HasDrive(path)) {
         drive = FoldCase(path[0]);
         std::string variable = std::string("POSTPEAK_DRIVE_") + drive;
         const char* mapped = std::getenv(variable.c_str());
@@ -209,6 +205,49 @@ bool DosPathExists(const std::string& dosPath) {
     bool exists = HostPathOf(dosPath, hostPath) == 0 && Exists(hostPath);
     ClearFailureNote();
     return exists;
+}
+
+DosDirectory::~DosDirectory() {
+    file_io::LetGo(handle);
+}
+
+int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::string& name) {
+    std::string path = dosPath.substr(0, kMaxPathLength);
+    size_t separator = path.find_last_of("\\/");
+    size_t nameStart = separator != std::string::npos ? separator + 1 : HasDrive(path) ? 2 : 0;
+    name = WithoutTrailingBlanks(path.substr(nameStart));
+    path.erase(nameStart);
+    if (directory.resolved && path == directory.dosPath) return directory.code;
+    file_io::LetGo(directory.handle);
+    directory.resolved = true;
+    directory.dosPath = path;
+    directory.code = HostPathOf(path, directory.hostPath);
+    // Without a handle (no descriptor free, or a directory that may be searched but not read
+    // where the host has no handle for searching) its files are opened by their whole paths.
+    if (directory.code == 0 &&
+        file_io::OpenSearchDirectory(directory.hostPath, directory.handle) != 0) {
+        directory.handle = file_io::kNoHandle;
+    }
+    return directory.code;
+}
+
+int OpenEntry(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+              std::string& hostPath) {
+    auto open = [&](const std::string& entry) {
+        hostPath = entry == "." ? directory.hostPath : Join(directory.hostPath, entry);
+        if (directory.handle == file_io::kNoHandle) {
+            return file_io::Open(hostPath, file_io::OpenMode::Read, handle);
+        }
+        return file_io::OpenForReadingIn(directory.handle, entry, handle);
+    };
+    const std::string entry = name.empty() ? "." : name;
+    int error = open(entry);
+    if (error != ENOENT || entry == "." || entry == "..") return error;
+    // Not there as given: a dangling link of that name is still the entry, and makes no other
+    // entry the one.
+    std::string listed = ListedEntry(ListedDirectory(directory.hostPath), entry);
+    if (listed.empty() || listed == entry) return error;
+    return open(listed);
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "host/file_io.h"
+
 namespace host {
 
 // The longest path text that is handed to an open; a longer one is cut.
@@ -24,5 +26,32 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath);
 // Whether anything is there under a DOS name, so that a command word can be told from a file of
 // that name. Leaves no failure noted.
 bool DosPathExists(const std::string& dosPath);
+
+// A directory that files are opened in one after another by DOS paths that share it, as a node's
+// logs are: resolved once while the paths name the same directory, and held open where the host
+// lets it, so that each file takes a single open. Names in it are found as HostPathOf finds a
+// path's last component. Whoever holds one keeps it no longer than the files are opened.
+struct DosDirectory {
+    DosDirectory() = default;
+    DosDirectory(const DosDirectory&) = delete;
+    DosDirectory& operator=(const DosDirectory&) = delete;
+    ~DosDirectory();
+
+    bool resolved = false;
+    std::string dosPath;  // the text of the paths up to their last component
+    int code = 0;         // what HostPathOf gave for it
+    std::string hostPath;
+    file_io::Handle handle = file_io::kNoHandle;  // none: its files are opened by their paths
+};
+
+// Splits dosPath, cut as HostPathOf cuts it, into its directory and its last component (name),
+// and resolves the directory unless directory holds it already. Returns 0, or HostPathOf's code
+// for the directory.
+int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::string& name);
+// Opens the entry name (the directory itself when empty) of the directory for reading: the name
+// as given when the open finds it, else the entry that matches it ignoring case. Returns 0 or
+// the errno of the open; hostPath is where the entry opened (or tried last) is on the host.
+int OpenEntry(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+              std::string& hostPath);
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/failure_note.h"
+#include "host/listed_names.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "support/fixture.h"
@@ -49,6 +50,7 @@ class DosPathTest : public ::testing::Test {
         : driveC_("POSTPEAK_DRIVE_C", (dir_ / "c").c_str()),
           driveD_("POSTPEAK_DRIVE_D", nullptr),
           driveE_("POSTPEAK_DRIVE_E", "") {
+        host::ForgetListings();
         fixture::WriteFile(dir_ / "c/pod/data/status.dat", "s");
         // Its DOS path C:\POD\DATA\AAA... is exactly 79 characters long.
         fixture::WriteFile(dir_ / ("c/pod/data/" + std::string(67, 'a')), "long");
@@ -232,6 +234,94 @@ TEST_F(DosPathTest, NoDescriptorForAListingIsTooManyOpenFiles) {
     setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(exact, 0);  // a name there as written needs no listing
     EXPECT_EQ(folded, 4);
+}
+
+// What an open of a DOS path for reading gives: its code, and the file's first line.
+struct Opened {
+    int code = -1;
+    std::string line;
+    bool operator==(const Opened&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Opened& opened) {
+    return out << "code " << opened.code << ", \"" << opened.line << "\"";
+}
+
+Opened FirstLine(host::TextFile& file, int code) {
+    Opened opened{code, ""};
+    if (code == 0) {
+        EXPECT_EQ(host::ReadTextLine(file, opened.line, 255, host::LineEnds::Dos), 0);
+        EXPECT_EQ(host::CloseText(file), 0);
+    }
+    return opened;
+}
+
+// The log scan opens each day's log through the node's directory, held from one log to the next:
+// the files must be those that the whole paths name, whatever the directory and whatever the cut.
+TEST_F(DosPathTest, ADirectoryHeldOpensTheFilesThatThePathsName) {
+    const std::string node = "c/pod/node1/";
+    fixture::WriteFile(dir_ / (node + "sysop.log"), "day 0");
+    fixture::WriteFile(dir_ / (node + "SYSOP1.LOG"), "day 1");
+    fixture::WriteFile(dir_ / (node + "Sysop2.log"), "day 2, Sysop2.log");
+    fixture::WriteFile(dir_ / (node + "sysop2.LOG"), "day 2, sysop2.LOG");
+    fixture::MakeDirectories(dir_ / (node + "sysop3.log"));
+    // A dangling link under the name as asked for is the entry, though another case exists.
+    fixture::WriteFile(dir_ / (node + "sysop4.log"), "day 4");
+    fs::create_symlink("nowhere", dir_ / (node + "SYSOP4.LOG"));
+    fixture::WriteFile(dir_ / "c/pod/node1sysop.log", "beside the node's directory");
+    fixture::WriteFile(dir_ / "c/sysop1.log", "at the drive's root");
+    // C:\POD\ and 60 A's and \ take 68 characters: SYSOP123.LOG is cut to SYSOP123.LO.
+    const std::string deep = "C:\\POD\\" + std::string(60, 'A') + "\\";
+    fixture::WriteFile(dir_ / ("c/pod/" + std::string(60, 'a') + "/sysop123.lo"), "cut");
+    fixture::WriteFile(dir_ / ("c/pod/" + std::string(60, 'a') + "/sysop12.log"), "day 12");
+
+    const std::string paths[] = {
+        "C:\\POD\\NODE1\\SYSOP.LOG",
+        "C:\\POD\\NODE1\\SYSOP1.LOG",
+        "C:\\POD\\NODE1\\SYSOP2.LOG",
+        "C:\\POD\\NODE1\\SYSOP3.LOG",
+        "C:\\POD\\NODE1\\SYSOP4.LOG",
+        "C:\\POD\\NODE1\\SYSOP5.LOG",
+        "C:\\POD\\NODE1\\",
+        "C:\\POD\\NODE1SYSOP.LOG",
+        "C:POD\\NODE1\\SYSOP1.LOG",
+        "c:/pod/node1/sysop.log",
+        deep + "SYSOP12.LOG",
+        deep + "SYSOP123.LOG",
+        "C:\\POD\\NONE\\SYSOP.LOG",
+        "D:\\SYSOP.LOG",
+        "SYSOP1.LOG",
+        "sysop.log",
+        "C:SYSOP1.LOG",
+    };
+    WorkingDirectory inNode(dir_ / node);
+    host::DosDirectory directory;
+    // Forwards and back, so that the directory held changes and returns.
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(paths); ++i) {
+            const std::string& path = paths[round == 0 ? i : std::size(paths) - 1 - i];
+            SCOPED_TRACE(path);
+            host::TextFile byPath;
+            Opened expected = FirstLine(
+                byPath, host::OpenTextForReading(byPath, path, host::FileKinds::RegularOnly));
+            host::TextFile inDirectory;
+            Opened opened = FirstLine(
+                inDirectory, host::OpenTextForReadingIn(directory, inDirectory, path, nullptr, 0));
+            EXPECT_EQ(opened, expected);
+        }
+    }
+    // The way the cases meant them.
+    host::TextFile log;
+    EXPECT_EQ(FirstLine(log, host::OpenTextForReadingIn(directory, log, paths[2], nullptr, 0)),
+              (Opened{0, "day 2, Sysop2.log"}));
+    EXPECT_EQ(FirstLine(log, host::OpenTextForReadingIn(directory, log, paths[3], nullptr, 0)),
+              (Opened{5, ""}));
+    EXPECT_EQ(FirstLine(log, host::OpenTextForReadingIn(directory, log, paths[4], nullptr, 0)),
+              (Opened{2, ""}));
+    EXPECT_EQ(FirstLine(log, host::OpenTextForReadingIn(directory, log, paths[11], nullptr, 0)),
+              (Opened{0, "cut"}));
+    EXPECT_EQ(FirstLine(log, host::OpenTextForReadingIn(directory, log, paths[16], nullptr, 0)),
+              (Opened{0, "at the drive's root"}));
 }
 
 }  // namespace

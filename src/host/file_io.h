@@ -43,6 +43,13 @@ struct FileInfo {
 
 // open: a file by its host path, following symbolic links.
 int Open(const std::string& path, OpenMode mode, Handle& handle);
+// open: a directory held for opening files in it by name (OpenForReadingIn). Where the host has
+// handles for that alone (Linux), the directory need only be searchable, as for opening by path.
+int OpenSearchDirectory(const std::string& path, Handle& handle);
+// open: the file name in the directory, for reading, without waiting for the writer of a pipe
+// and left so: for files that must be regular, which the caller then checks with Stat. A
+// symbolic link there is followed.
+int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
 
 // open: a directory, so that names are looked up and made in that very directory whatever becomes
 // of its path meanwhile. A relative path is taken from base (kNoHandle: the working directory).
@@ -98,8 +105,9 @@ int Close(Handle& handle);
 // Gives the handle back where a failure is nobody's to report (a file given up).
 void LetGo(Handle& handle);
 
-// list: the names in a directory, "." and ".." left out, in the host's order.
-int ListDirectory(const std::string& path, std::vector<std::string>& names);
+// list: the names in a directory, "." and ".." left out, in the host's order, one after another
+// in names, each ended by a NUL: a directory of 100,000 entries is one text, not 100,000.
+int ListDirectory(const std::string& path, std::string& names);
 
 // Lookups and clean-up, where a failure is nobody's to report.
 // What is at a path, following a symbolic link at its end or not.

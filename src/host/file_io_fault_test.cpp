@@ -93,7 +93,9 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     size_t got = 0;
     file_io::FileInfo info;
     std::vector<std::string> names;
+    std::string listing;
     std::string name;
+    file_io::Handle searched = file_io::kNoHandle;
     auto given = [](int error, file_io::Handle handle) {
         file_io::LetGo(handle);
         return error;
@@ -166,7 +168,19 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         {"sync", [&] { return file_io::Sync(updating); }, {"flush"}},
         {"sync a directory", [&] { return file_io::Sync(directory); }, {"flush"}},
         {"close", [&] { return file_io::Close(closing); }, {"close"}},
-        {"list", [&] { return file_io::ListDirectory(Path("."), names); }, {"list"}},
+        {"list", [&] { return file_io::ListDirectory(Path("."), listing); }, {"list"}},
+        {"open a directory to search",
+         [&] {
+             file_io::LetGo(searched);
+             return file_io::OpenSearchDirectory(Path("."), searched);
+         },
+         {"open"}},
+        {"open to read in a directory",
+         [&] {
+             file_io::Handle handle = file_io::kNoHandle;
+             return given(file_io::OpenForReadingIn(searched, "f", handle), handle);
+         },
+         {"open"}},
         // Lookups and clean-up: their failures are nobody's to report.
         {"never asking",
          [&] {
@@ -190,6 +204,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         EXPECT_EQ(c.call(), 0);
         EXPECT_EQ(Logged(), c.ops);
     }
+    file_io::LetGo(searched);
 }
 
 TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
@@ -220,7 +235,7 @@ TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
     ASSERT_EQ(file_io::OpenDirectory(file_io::kNoHandle, Path("."), directory), 0);
     file_io::Handle& updating = handles_.emplace_back(file_io::kNoHandle);
     ASSERT_EQ(file_io::OpenIn(directory, "t", OpenMode::Append, updating), 0);
-    std::vector<std::string> names;
+    std::string names;
     struct FaultCase {
         const char* faults;
         std::function<int()> call;

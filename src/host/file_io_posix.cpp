@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <string_view>
 
 #include "host/fault_seam.h"
 #include "host/terminal.h"  // BreakRequested
@@ -140,6 +141,29 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
         return openat(base == kNoHandle ? AT_FDCWD : base, path.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     });
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int OpenSearchDirectory(const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, path)) return injected;
+#ifdef O_PATH
+    constexpr int kSearchOnly = O_PATH;
+#else
+    constexpr int kSearchOnly = O_RDONLY;
+#endif
+    int fd =
+        Uninterrupted([&] { return open(path.c_str(), kSearchOnly | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, directory, name)) return injected;
+    int fd = Uninterrupted(
+        [&] { return openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return errno;
     handle = fd;
     return 0;
@@ -325,11 +349,13 @@ void LetGo(Handle& handle) {
 
 namespace {
 
-int ListOpened(DIR* directory, std::vector<std::string>& names) {
+int ListOpened(DIR* directory, std::string& names) {
     if (directory == nullptr) return errno;
     while (const dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names += name;
+        names += '\0';
     }
     closedir(directory);
     return 0;
@@ -337,7 +363,7 @@ int ListOpened(DIR* directory, std::vector<std::string>& names) {
 
 }  // namespace
 
-int ListDirectory(const std::string& path, std::vector<std::string>& names) {
+int ListDirectory(const std::string& path, std::string& names) {
     names.clear();
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
     return ListOpened(opendir(path.c_str()), names);
@@ -377,7 +403,14 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
         close(own);
         return error;
     }
-    return ListOpened(listed, names);
+    std::string text;
+    if (int error = ListOpened(listed, text)) return error;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\0', start);
+        names.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+    return 0;
 }
 
 int RemoveIn(Handle directory, const std::string& name) {

@@ -442,10 +442,15 @@ TEST(FileIoLookup, ListDirectoryGivesEveryNameButTheDotEntries) {
     fixture::WriteFile(dir / "b", "");
     fixture::WriteFile(dir / "A", "");
     fixture::MakeDirectories(dir / ".hidden");
-    std::vector<std::string> names = {"stale"};
+    std::string names = "stale";
     ASSERT_EQ(file_io::ListDirectory(dir.path(), names), 0);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A", "b"}));
+    std::vector<std::string> listed;
+    for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        listed.emplace_back(names.c_str() + at);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{".hidden", "A", "b"}));
+    EXPECT_TRUE(names.ends_with('\0'));
     EXPECT_EQ(file_io::ListDirectory(dir / "none", names), ENOENT);
     EXPECT_TRUE(names.empty());
 }

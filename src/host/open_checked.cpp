@@ -16,17 +16,15 @@ bool KindTaken(FileKinds kinds, file_io::FileKind kind) {
     return kinds == FileKinds::RegularOrPipe && kind == file_io::FileKind::Pipe;
 }
 
-}  // namespace
+int OpenFailed(const std::string& hostPath, int error) {
+    // The directories on the way were found, so what is missing is the file.
+    if (error == ENOENT) return NoteFailure(OpenErrorCode(error), "", "", hostPath, "no such file");
+    return NoteHostFailure(OpenErrorCode(error), "", "", hostPath, error);
+}
 
-int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& handle,
-                file_io::FileInfo& info) {
-    file_io::Handle opened = file_io::kNoHandle;
-    if (int error = file_io::Open(hostPath, file_io::OpenMode::Read, opened)) {
-        // The directories on the way were found, so what is missing is the file.
-        if (error == ENOENT)
-            return NoteFailure(OpenErrorCode(error), "", "", hostPath, "no such file");
-        return NoteHostFailure(OpenErrorCode(error), "", "", hostPath, error);
-    }
+// Keeps the file opened when it is of a kind the caller takes; otherwise gives it back.
+int CheckKind(const std::string& hostPath, file_io::Handle& opened, FileKinds kinds,
+              file_io::Handle& handle, file_io::FileInfo& info) {
     int code = 0;
     if (int error = file_io::Stat(opened, info)) {
         code = NoteHostFailure(ReadErrorCode(error), "", "", hostPath, error);
@@ -46,6 +44,26 @@ int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& h
     NoteFileRead(info);
     handle = opened;
     return 0;
+}
+
+}  // namespace
+
+int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& handle,
+                file_io::FileInfo& info) {
+    file_io::Handle opened = file_io::kNoHandle;
+    if (int error = file_io::Open(hostPath, file_io::OpenMode::Read, opened)) {
+        return OpenFailed(hostPath, error);
+    }
+    return CheckKind(hostPath, opened, kinds, handle, info);
+}
+
+int OpenRegularIn(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+                  file_io::FileInfo& info, std::string& hostPath) {
+    file_io::Handle opened = file_io::kNoHandle;
+    if (int error = OpenEntry(directory, name, opened, hostPath)) {
+        return OpenFailed(hostPath, error);
+    }
+    return CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/dos_path.h"
 #include "host/file_io.h"
 
 namespace host {
@@ -18,5 +19,9 @@ enum class FileKinds {
 // file opened is noted as one the run read (files_read.h).
 int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& handle,
                 file_io::FileInfo& info);
+// The same for reading a regular file, the entry name of a directory held (dos_path.h); hostPath
+// is where that entry is on the host.
+int OpenRegularIn(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
+                  file_io::FileInfo& info, std::string& hostPath);
 
 }  // namespace host

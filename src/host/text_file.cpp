@@ -27,12 +27,15 @@ void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
     file.position = 0;
     file.end = 0;
     file.physicalEnd = false;
+    file.readBefore = false;
 }
 
 int Refill(TextFile& file) {
     if (file.position < file.end || file.physicalEnd) return 0;
     size_t got = 0;
-    if (int error = file_io::ReadSome(file.handle, file.buffer, file.capacity, got)) {
+    size_t size = file.readBefore ? file.capacity : std::min(file.capacity, kFirstReadSize);
+    file.readBefore = true;
+    if (int error = file_io::ReadSome(file.handle, file.buffer, size, got)) {
         return NoteHostFailure(ReadErrorCode(error), "reading", file.dosPath, file.hostPath, error);
     }
     file.position = 0;
@@ -63,6 +66,24 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
     if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
     file_io::FileInfo info;
     if (int code = OpenChecked(hostPath, kinds, file.handle, info)) {
+        return NoteOperation(code, "opening", path);
+    }
+    file.output = false;
+    file.dosPath = path;
+    file.hostPath = hostPath;
+    UseBuffer(file, buffer, capacity);
+    return 0;
+}
+
+int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::string& path,
+                         uint8_t* buffer, size_t capacity) {
+    std::string name;
+    if (int code = EnterDirectoryOf(directory, path, name)) {
+        return NoteOperation(code, "opening", path);
+    }
+    file_io::FileInfo info;
+    std::string hostPath;
+    if (int code = OpenRegularIn(directory, name, file.handle, info, hostPath)) {
         return NoteOperation(code, "opening", path);
     }
     file.output = false;

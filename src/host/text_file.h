@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
 #include "host/file_io.h"
 #include "host/open_checked.h"  // FileKinds
 #include "host/replaced_output.h"
@@ -19,6 +20,11 @@ enum class LineEnds {
     Dos,      // CR ends a line (an LF right after it belongs to the end); a lone LF is text
     DosOrLf,  // as Dos, and a lone LF ends a line too
 };
+
+// A file read through a buffer takes its first read in one page, and the whole buffer from then
+// on: the host then reads its first pages alone and the rest ahead while they are scanned, where
+// a first read of a whole large buffer waits for the disk to hand over all of it.
+constexpr size_t kFirstReadSize = 4096;
 
 struct TextFile {
     TextFile() = default;
@@ -33,6 +39,7 @@ struct TextFile {
     size_t position = 0;  // next byte to read, or bytes waiting to be written
     size_t end = 0;       // bytes held when reading
     bool physicalEnd = false;
+    bool readBefore = false;  // a read was made: the next takes the whole buffer
     bool output = false;
     std::string dosPath;  // as opened, and the host path it maps to: for a failure's note
     std::string hostPath;
@@ -43,6 +50,10 @@ struct TextFile {
 // Reading. A buffer may be given (it must outlive the file); otherwise one of 128 bytes is used.
 int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
                        uint8_t* buffer = nullptr, size_t capacity = 0);
+// The same for a regular file, through a directory resolved once for every path that shares it
+// (dos_path.h): one open and one size test a file.
+int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::string& path,
+                         uint8_t* buffer, size_t capacity);
 // Reads one line of at most maxLength characters; the rest of a longer line is skipped.
 int ReadTextLine(TextFile& file, std::string& line, size_t maxLength, LineEnds ends);
 // True at the physical end of the file or when the next character is byte 26.

@@ -117,6 +117,31 @@ TEST(TextFileReading, ReadTextBlockHandsOverTheBufferAsItComes) {
     EXPECT_EQ(blocks, (std::vector<std::string>{"cdef", "g\x1ahi", "j"}));
 }
 
+TEST(TextFileReading, AFileIsReadAPageFirstThenAWholeBufferAtATime) {
+    fixture::TempDir dir;
+    std::string bytes;
+    for (size_t i = 0; i < 300000; ++i) bytes += static_cast<char>('a' + i % 26);
+    fixture::WriteFile(dir / "t.txt", bytes);
+    std::vector<uint8_t> buffer(128 << 10);
+    host::TextFile file;
+    ASSERT_EQ(host::OpenTextForReading(file, dir / "t.txt", host::FileKinds::RegularOrPipe,
+                                       buffer.data(), buffer.size()),
+              0);
+    std::vector<size_t> sizes;
+    std::string read;
+    for (;;) {
+        const uint8_t* data = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(host::ReadTextBlock(file, data, size), 0);
+        if (size == 0) break;
+        sizes.push_back(size);
+        read.append(reinterpret_cast<const char*>(data), size);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{host::kFirstReadSize, 128 << 10, 128 << 10,
+                                          300000 - host::kFirstReadSize - (256 << 10)}));
+    EXPECT_EQ(read, bytes);
+}
+
 TEST(TextFileReading, OpenFailures) {
     fixture::TempDir dir;
     fixture::MakeDirectories(dir / "sub");

@@ -32,6 +32,7 @@ void RunProgram(std::string_view commandTail) {
         node_status::AdvanceToNextNode();
     } while (node_status::MoreNodes);
     ranking::RankBases();
+    base_table::CloseBoardFile();
     bulletin_writer::WriteBulletin();
 }
 

@@ -100,7 +100,10 @@ Outcome Run(const Options& options) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (options.openFileLimit > 0) {
-            rlimit limit{options.openFileLimit, options.openFileLimit};
+            // Nothing of the test's but the three standard descriptors takes up the room: every
+            // other one was closed above.
+            auto files = static_cast<rlim_t>(options.openFileLimit);
+            rlimit limit{files, files};
             setrlimit(RLIMIT_NOFILE, &limit);
         }
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
