@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/drive_root.h"
 #include "host/file_io.h"
 #include "host/run_codes.h"
 
@@ -80,8 +81,9 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     if (hasDrive) {
         std::string variable = std::string("POSTPEAK_DRIVE_") + FoldCase(path[0]);
         const char* mapped = std::getenv(variable.c_str());
-        if (mapped == nullptr || mapped[0] == '\0') return kInvalidDrive;
-        base = mapped;
+        base =
+            mapped != nullptr && mapped[0] != '\0' ? mapped : UnmappedDriveRoot(FoldCase(path[0]));
+        if (base.empty()) return kInvalidDrive;
         path.erase(0, 2);
     } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
         base = "/";
