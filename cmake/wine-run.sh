@@ -1,0 +1,23 @@
+#!/bin/sh
+# wine-run.sh WINE PREFIX PROGRAM [ARGUMENTS...]: runs a Windows program of the cross build under
+# wine, in the wine prefix PREFIX (made on first use), with wine's own debug output off unless
+# WINEDEBUG says otherwise. Making the prefix takes a while; programs started at the same time
+# (ctest -j) wait for the first to finish it rather than each making one.
+set -eu
+wine=$1
+WINEPREFIX=$2
+shift 2
+export WINEPREFIX
+export WINEDEBUG="${WINEDEBUG:--all}"
+
+ready=$WINEPREFIX/.postpeak-ready
+if [ ! -f "$ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    make_prefix='[ -f "$2" ] || { "$1" wineboot --init >/dev/null 2>&1 && : >"$2"; }'
+    if command -v flock >/dev/null 2>&1; then
+        flock "$WINEPREFIX/.postpeak-lock" sh -c "$make_prefix" sh "$wine" "$ready"
+    else
+        sh -c "$make_prefix" sh "$wine" "$ready"
+    fi
+fi
+exec "$wine" "$@"
