@@ -1,10 +1,12 @@
 // The file system calls and the fault switch, in the build that has it: the operation each call
 // counts as, that it asks once however often it loops, and that a fault takes the call's place.
-#include <fcntl.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "host/fault_seam.h"
 #include "host/file_io.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -84,7 +87,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     file_io::Handle& reading = Opened("f", OpenMode::Read);
     file_io::Handle& updating = Opened("t", OpenMode::Update);
     file_io::Handle& closing = Opened("f", OpenMode::Read);
-    fs::create_symlink("f", Path("link"));
+    file_io::Handle& lettingGo = Opened("f", OpenMode::Read);
     char buffer[8];
     size_t got = 0;
     file_io::FileInfo info;
@@ -137,12 +140,10 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
          [&] {
              std::string text;
              int errors = file_io::ProbePath(Path("f"), false, info) +
-                          file_io::RealPath(Path("link"), text) +
-                          file_io::ReadLink(Path("link"), text) + file_io::Remove(Path("renamed"));
+                          file_io::RealPath(Path("f"), text) + file_io::Remove(Path("renamed"));
+             file_io::ReadLink(Path("f"), text);  // no link: it fails, and asks no one
              file_io::NewFilePermissions();
-             file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
-             EXPECT_NE(handle, file_io::kNoHandle);
-             file_io::LetGo(handle);
+             file_io::LetGo(lettingGo);
              return errors;
          },
          {}},
@@ -156,6 +157,8 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
 }
 
 TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
+    POSTPEAK_SKIP_ON_WINDOWS("a pipe's descriptors as file handles");
+#ifndef _WIN32
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     file_io::Handle reader = ends[0];
@@ -176,6 +179,7 @@ TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
     EXPECT_EQ(Logged(), Ops{"read"});
     file_io::LetGo(reader);
     file_io::LetGo(writer);
+#endif
 }
 
 TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
@@ -220,7 +224,8 @@ TEST_F(FaultSwitchTest, AFailedCloseStillGivesTheFileBack) {
     Plan("close:1:EIO");
     EXPECT_EQ(file_io::Close(handle), EIO);
     EXPECT_EQ(handle, file_io::kNoHandle);
-    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);  // closed, as the host closes on a failure
+    file_io::FileInfo info;
+    EXPECT_EQ(file_io::Stat(descriptor, info), EBADF);  // closed, as the host closes on a failure
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "host/text_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/posix_only.h"
 
 namespace {
 
@@ -117,13 +121,15 @@ TEST(TextFileReading, ReadTextBlockHandsOverTheBufferAsItComes) {
 TEST(TextFileReading, OpenFailures) {
     fixture::TempDir dir;
     fixture::MakeDirectories(dir / "sub");
-    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     host::TextFile file;
     EXPECT_EQ(host::OpenTextForReading(file, dir / "missing.log", host::FileKinds::Any), 2);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "none/x.log", host::FileKinds::Any), 3);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::Any), 5);
+#ifndef _WIN32  // Windows has no FIFOs
     // A pipe with no writer must not hold the log scan.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOnly), 5);
+#endif
 }
 
 TEST(TextFileAppending, ReplacesTheEndOfFileMark) {
@@ -191,13 +197,17 @@ class ReplacingTest : public ::testing::Test {
 
 TEST_F(ReplacingTest, PutsTheNewFileInPlaceAtTheClose) {
     fixture::WriteFile(dir_ / "out.txt", "old");
+#ifndef _WIN32
     chmod((dir_ / "out.txt").c_str(), 0640);
+#endif
     Replace(dir_ / "out.txt", "new");
     EXPECT_EQ(fixture::ReadFile(dir_ / "out.txt"), "new");
     EXPECT_EQ(DirectoryEntries(dir_.path()), std::vector<std::string>{"out.txt"});
+#ifndef _WIN32  // Windows files have no mode bits to carry
     struct stat info {};
     ASSERT_EQ(stat((dir_ / "out.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions carry over
+#endif
 }
 
 TEST_F(ReplacingTest, MatchesAnExistingFileIgnoringCaseElseKeepsTheCaseGiven) {
@@ -210,6 +220,7 @@ TEST_F(ReplacingTest, MatchesAnExistingFileIgnoringCaseElseKeepsTheCaseGiven) {
 }
 
 TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fixture::WriteFile(dir_ / "real/out.txt", "old");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
     Replace(dir_ / "link.txt", "new");
@@ -219,6 +230,7 @@ TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
 }
 
 TEST_F(ReplacingTest, ALinkToAFileNotWrittenYetGetsItWhereItPoints) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fs::create_directory(dir_ / "real");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
     host::TextFile file;
@@ -230,6 +242,8 @@ TEST_F(ReplacingTest, ALinkToAFileNotWrittenYetGetsItWhereItPoints) {
 }
 
 TEST_F(ReplacingTest, ANonRegularTargetIsWrittenInPlace) {
+    POSTPEAK_SKIP_ON_WINDOWS("FIFOs");
+#ifndef _WIN32
     const std::string pipe = dir_ / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -244,6 +258,7 @@ TEST_F(ReplacingTest, ANonRegularTargetIsWrittenInPlace) {
     EXPECT_EQ(std::string(got), "to the pipe\r\n");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(DirectoryEntries(dir_.path()), std::vector<std::string>{"pipe"});
+#endif
 }
 
 TEST_F(ReplacingTest, FailuresLeaveTheOldFileAndNoTemporary) {
