@@ -367,7 +367,11 @@ int ListDirectory(const std::string& path, std::vector<std::string>& names) {
     HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
                                    FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) {
+        // What the failure means depends on what the path is; Windows versions and wine differ.
         DWORD error = GetLastError();
+        DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
         return error == ERROR_FILE_NOT_FOUND ? 0 : win32::ErrnoOf(error);  // a bare root
     }
     do {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,27 +21,12 @@ void PutCounted(std::string& record, size_t offset, const std::string& text, siz
 
 }  // namespace
 
-#ifdef _WIN32
-// Windows has no mkdtemp: a random name is tried until one is free.
-TempDir::TempDir() {
-    static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "postpeak-" + std::to_string(random() % 1000000000);
-        std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-        if (std::filesystem::create_directory(path)) {
-            path_ = path.string();
-            return;
-        }
-    }
-    throw std::runtime_error("no temporary directory could be made");
-}
-#else
+#ifndef _WIN32  // Windows: temp_dir_win32.cpp
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "postpeak-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
-#endif
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -54,6 +38,7 @@ TempDir::~TempDir() {
     }
     std::filesystem::remove_all(path_, ignored);
 }
+#endif
 
 std::string StatusRecord(const std::string& boardDirectory, const std::string& dataDirectory,
                          bool useBoardDirectory) {

@@ -128,11 +128,18 @@ Outcome Run(const Options& options) {
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     std::wstring directory = Wide(options.workingDirectory);
-    BOOL started =
-        CreateProcessW(Wide(binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &process);
-    DWORD startError = GetLastError();
+    // Under load wine now and then fails a start with ERROR_INTERNAL_ERROR; it is tried again.
+    BOOL started = FALSE;
+    DWORD startError = ERROR_INTERNAL_ERROR;
+    for (int attempt = 0; !started && startError == ERROR_INTERNAL_ERROR && attempt < 5;
+         ++attempt) {
+        if (attempt > 0) Sleep(50);
+        started =
+            CreateProcessW(Wide(binary).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                           directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+        startError = started ? ERROR_SUCCESS : GetLastError();
+    }
     for (HANDLE handle : {in, out, err, pipeRead, pipeWrite}) {
         if (handle != nullptr) CloseHandle(handle);  // the reading end too: no reader is left
     }
