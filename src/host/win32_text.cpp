@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace host::win32 {
@@ -67,9 +68,7 @@ std::string ProgramPath(std::wstring_view path) {
     } else {
         plain = path;
     }
-    for (wchar_t& c : plain) {
-        if (c == L'\\') c = L'/';
-    }
+    std::replace(plain.begin(), plain.end(), L'\\', L'/');
     return Utf8(plain);
 }
 
