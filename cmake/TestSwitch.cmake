@@ -28,7 +28,11 @@ macro(postpeak_find_gtest)
 endmacro()
 
 # The rest of the build asks if(POSTPEAK_TESTS), so AUTO is settled here into ON or OFF.
-if(POSTPEAK_TESTS STREQUAL "AUTO")
+if(POSTPEAK_TESTS STREQUAL "AUTO" AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(WARNING "Nothing here runs the programs of this cross build (for Windows: wine): "
+                  "building the program only, the tests are skipped.")
+  set(POSTPEAK_TESTS OFF)
+elseif(POSTPEAK_TESTS STREQUAL "AUTO")
   postpeak_find_gtest(QUIET)
   if(GTest_FOUND)
     set(POSTPEAK_TESTS ON)

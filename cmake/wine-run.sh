@@ -13,7 +13,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 ready=$WINEPREFIX/.postpeak-ready
 if [ ! -f "$ready" ]; then
     mkdir -p "$WINEPREFIX"
-    make_prefix='[ -f "$2" ] || { "$1" wineboot --init >/dev/null 2>&1 && : >"$2"; }'
+    # wineboot returns before the services it starts have settled: the prefix is taken for
+    # made once its server, with nothing left to serve, has ended.
+    make_prefix='[ -f "$2" ] || { "$1" wineboot --init >/dev/null 2>&1 &&
+        { wineserver -w 2>/dev/null || true; } && : >"$2"; }'
     if command -v flock >/dev/null 2>&1; then
         flock "$WINEPREFIX/.postpeak-lock" sh -c "$make_prefix" sh "$wine" "$ready"
     else

@@ -67,7 +67,8 @@ int WriteAll(DWORD which, std::string_view text) {
 }  // namespace
 
 void StartScreen() {
-    if (breakEvent == nullptr) breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (breakEvent != nullptr) return;  // started already (the tests start it again and again)
+    breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
