@@ -209,6 +209,17 @@ std::string OldErrorLog() {
     return fixture::DosLines(lines) + "\x1A";
 }
 
+// The configuration as a run is given it: by its host path. On Windows that path has a drive of
+// its own, which the run maps to the BBS, so there it is given by its DOS path on that drive.
+std::string ConfigArgument(const std::string& hostPath) {
+#ifdef _WIN32
+    static_cast<void>(hostPath);
+    return "C:\\POSTPEAK.CFG";
+#else
+    return hostPath;
+#endif
+}
+
 // A BBS of two nodes with 56 boards (enough that the bulletin outgrows its 4096-byte buffer),
 // logs of which one spans several buffers and one day is missing, a previous bulletin and, on
 // request, a RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
@@ -274,30 +285,11 @@ class FaultBbs {
     }
 
     std::string Bbs(const std::string& relative) const { return dir_ / ("bbs/" + relative); }
-    // The configuration as the run is given it: its host path; on Windows that path has a drive,
-    // which the run maps to the BBS, so there it is the DOS path on that drive.
-    std::string ConfigArgument() const {
-#ifdef _WIN32
-        return "C:\\POSTPEAK.CFG";
-#else
-        return Bbs("POSTPEAK.CFG");
-#endif
-    }
-    std::string ErrorLogPath() const {
-        return dir_ / "work/RUNERROR.LOG";
-    }
-    std::string BulletinPath() const {
-        return dir_ / "out/BULLETIN.TXT";
-    }
-    const std::string& PreviousBulletin() const {
-        return previousBulletin_;
-    }
-    const std::string& PreviousErrorLog() const {
-        return previousErrorLog_;
-    }
-    bool HadErrorLog() const {
-        return !previousErrorLog_.empty();
-    }
+    std::string ErrorLogPath() const { return dir_ / "work/RUNERROR.LOG"; }
+    std::string BulletinPath() const { return dir_ / "out/BULLETIN.TXT"; }
+    const std::string& PreviousBulletin() const { return previousBulletin_; }
+    const std::string& PreviousErrorLog() const { return previousErrorLog_; }
+    bool HadErrorLog() const { return !previousErrorLog_.empty(); }
 
     // Puts the output and the error log back as they were before a run.
     void Reset() const {
@@ -311,15 +303,13 @@ class FaultBbs {
         fs::remove(OperationLog());
     }
 
-    std::string OperationLog() const {
-        return dir_ / "faults/operations";
-    }
+    std::string OperationLog() const { return dir_ / "faults/operations"; }
 
     program_run::Outcome Run(const std::string& faults, bool record) const {
         program_run::Options options;
         options.binary = POSTPEAK_FAULTS_BINARY;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {ConfigArgument()};
+        options.arguments = {ConfigArgument(Bbs("POSTPEAK.CFG"))};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"},
@@ -329,15 +319,9 @@ class FaultBbs {
         return program_run::Run(options);
     }
 
-    bool BbsUnchanged() const {
-        return Snapshot(dir_ / "bbs") == bbsSnapshot_;
-    }
-    std::vector<std::string> OutputNames() const {
-        return Names(dir_ / "out");
-    }
-    std::vector<std::string> WorkNames() const {
-        return Names(dir_ / "work");
-    }
+    bool BbsUnchanged() const { return Snapshot(dir_ / "bbs") == bbsSnapshot_; }
+    std::vector<std::string> OutputNames() const { return Names(dir_ / "out"); }
+    std::vector<std::string> WorkNames() const { return Names(dir_ / "work"); }
 
   private:
     fixture::TempDir dir_;

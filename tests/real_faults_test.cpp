@@ -28,6 +28,17 @@ const std::string kCopyrightEnd = "Copyright (C) 1994 The PostPeak developers\r\
 const std::string kPreviousBulletin = "An earlier bulletin\r\n";
 constexpr int kNobody = 65534;
 
+// The configuration as a run is given it: by its host path. On Windows that path has a drive of
+// its own, which the run maps to the BBS, so there it is given by its DOS path on that drive.
+std::string ConfigArgument(const std::string& hostPath) {
+#ifdef _WIN32
+    static_cast<void>(hostPath);
+    return "C:\\POSTPEAK.CFG";
+#else
+    return hostPath;
+#endif
+}
+
 // A small BBS: one node with three boards and two days of logs, a previous bulletin in its own
 // directory and a working directory for RUNERROR.LOG. Every directory is open to all, so that
 // an unprivileged user can run on it.
@@ -56,31 +67,12 @@ class SmallBbs {
     }
 
     std::string Bbs(const std::string& relative) const { return dir_ / ("bbs/" + relative); }
-    // The configuration as the run is given it: its host path; on Windows that path has a drive,
-    // which the run maps to the BBS, so there it is the DOS path on that drive.
-    std::string ConfigArgument() const {
-#ifdef _WIN32
-        return "C:\\POSTPEAK.CFG";
-#else
-        return Bbs("POSTPEAK.CFG");
-#endif
-    }
-    std::string Out(const std::string& relative) const {
-        return dir_ / ("out/" + relative);
-    }
-    std::string BulletinPath() const {
-        return Out("BULLETIN.TXT");
-    }
-    std::string Work(const std::string& relative) const {
-        return dir_ / ("work/" + relative);
-    }
-    std::string ErrorLogPath() const {
-        return Work("RUNERROR.LOG");
-    }
+    std::string Out(const std::string& relative) const { return dir_ / ("out/" + relative); }
+    std::string BulletinPath() const { return Out("BULLETIN.TXT"); }
+    std::string Work(const std::string& relative) const { return dir_ / ("work/" + relative); }
+    std::string ErrorLogPath() const { return Work("RUNERROR.LOG"); }
 
-    std::string Bulletin() const {
-        return fixture::ReadFile(BulletinPath());
-    }
+    std::string Bulletin() const { return fixture::ReadFile(BulletinPath()); }
     std::string ErrorLog() const {
         return fixture::FileExists(ErrorLogPath()) ? fixture::ReadFile(ErrorLogPath()) : "";
     }
@@ -95,7 +87,7 @@ class SmallBbs {
     program_run::Options Options() const {
         program_run::Options options;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {ConfigArgument()};
+        options.arguments = {ConfigArgument(Bbs("POSTPEAK.CFG"))};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"}};
