@@ -23,4 +23,10 @@ if [ ! -f "$ready" ]; then
         sh -c "$make_prefix" sh "$wine" "$ready"
     fi
 fi
+# Without address-space randomisation: under load, wine now and then fails to start a program
+# ("failed to map the shared user data") when a random mapping lands where Windows keeps its
+# own. The programs it starts inherit this.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    exec setarch "$(uname -m)" -R "$wine" "$@"
+fi
 exec "$wine" "$@"

@@ -128,7 +128,9 @@ Outcome Run(const Options& options) {
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     std::wstring directory = Wide(options.workingDirectory);
-    // Under load wine now and then fails a start with ERROR_INTERNAL_ERROR; it is tried again.
+    // Wine fails a start now and then with ERROR_INTERNAL_ERROR, when the new process finds its
+    // fixed addresses taken (cmake/wine-run.sh turns address randomisation off against it); such
+    // a start is tried again.
     BOOL started = FALSE;
     DWORD startError = ERROR_INTERNAL_ERROR;
     for (int attempt = 0; !started && startError == ERROR_INTERNAL_ERROR && attempt < 5;
