@@ -1,6 +1,6 @@
 # Sourced by the CI scripts.
 
-# install_package PACKAGE: installs a Debian package with apt-get when apt-get may be used (as
+# install_package PACKAGE...: installs Debian packages with apt-get when apt-get may be used (as
 # root, or through sudo without a password); quietly does nothing otherwise.
 install_package() {
     local sudo=
@@ -9,9 +9,9 @@ install_package() {
         command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || return 0
         sudo=sudo
     fi
-    echo "installing $1"
+    echo "installing $*"
     $sudo apt-get update -qq >/dev/null 2>&1 || true
-    $sudo apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1 || true
+    $sudo apt-get install -y -qq --no-install-recommends "$@" >/dev/null 2>&1 || true
 }
 
 # need TOOL PACKAGE: true when TOOL can be run, installing PACKAGE first when it is missing;

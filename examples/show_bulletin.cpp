@@ -15,6 +15,12 @@
 //   reverse video as ^S and the letter, and so is any other control byte, in its caret form;
 // - bytes above 127: their code page 437 glyph.
 // Colours stay in force from one line to the next, as on the BBS; the output ends with a reset.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -155,6 +161,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+#ifdef _WIN32
+    // UTF-8 as it stands: no CR before each LF, and a console that shows UTF-8.
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     std::cout << (ansi ? Ansi(bytes) : Visible(bytes));
     std::cout.flush();
     return std::cout ? 0 : 1;

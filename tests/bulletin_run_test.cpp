@@ -18,6 +18,7 @@
 
 #include "host/cp437.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
 
@@ -353,6 +354,7 @@ TEST_F(ReplacedBulletin, NameInOtherCase) {
 }
 
 TEST_F(ReplacedBulletin, SymbolicLinkKeepsPointingAtItsTarget) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fixture::WriteFile(dir / "c/pod/store/real.bbs", "old\r\n");
     fs::create_symlink("../store/real.bbs", out + "/TOP.BBS");
     RunAndExpectBulletinAt(dir / "c/pod/store/real.bbs");
@@ -363,6 +365,7 @@ TEST_F(ReplacedBulletin, SymbolicLinkKeepsPointingAtItsTarget) {
 }
 
 TEST_F(ReplacedBulletin, ModeIsKept) {
+    POSTPEAK_SKIP_ON_WINDOWS("file modes");
     fixture::WriteFile(out + "/TOP.BBS", "old\r\n");
     fs::permissions(out + "/TOP.BBS", fs::perms(0604));
     RunAndExpectBulletinAt(out + "/TOP.BBS");

@@ -5,7 +5,6 @@
 // (outside AddressSanitizer, which needs a huge address space) within 64 MB of address space;
 // it must show and write what the input calls for, and change no file but its own.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +38,10 @@ constexpr size_t kMemoryLimit = size_t{64} << 20;
 const std::string kBulletinRow = "[> Creating output file in \"C:\\POD\\BULLETIN.TXT\".";
 
 size_t MemoryLimit() {
-#ifdef POSTPEAK_TEST_UNDER_ASAN
+#if defined(POSTPEAK_TEST_UNDER_ASAN)
     return 0;  // the sanitizer reserves terabytes of shadow memory up front
+#elif defined(_WIN32)
+    return 0;  // no address-space limit for a program started on Windows; bench/ measures memory
 #else
     return kMemoryLimit;
 #endif
@@ -65,12 +66,10 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
-        std::string name = fs::relative(entry.path(), root).string();
+        std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.file_size() > (size_t{1} << 20)) {
-            struct stat info {};
-            stat(entry.path().c_str(), &info);
-            files[name] = std::to_string(info.st_size) + "@" + std::to_string(info.st_mtim.tv_sec) +
-                          "." + std::to_string(info.st_mtim.tv_nsec);
+            auto modified = fs::last_write_time(entry.path()).time_since_epoch().count();
+            files[name] = std::to_string(entry.file_size()) + "@" + std::to_string(modified);
         } else {
             files[name] = fixture::ReadFile(entry.path().string());
         }

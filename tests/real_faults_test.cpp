@@ -2,9 +2,11 @@
 // files, a full device, files that are directories or pipes, and standard output that cannot be
 // written. Runs that end in a run-time error take the build with the switch only for its short
 // pause, and inject nothing.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
 
@@ -26,6 +29,17 @@ namespace fs = std::filesystem;
 const std::string kCopyrightEnd = "Copyright (C) 1994 The PostPeak developers\r\n";
 const std::string kPreviousBulletin = "An earlier bulletin\r\n";
 constexpr int kNobody = 65534;
+
+// The configuration as a run is given it: by its host path. On Windows that path has a drive of
+// its own, which the run maps to the BBS, so there it is given by its DOS path on that drive.
+std::string ConfigArgument(const std::string& hostPath) {
+#ifdef _WIN32
+    static_cast<void>(hostPath);
+    return "C:\\POSTPEAK.CFG";
+#else
+    return hostPath;
+#endif
+}
 
 // A small BBS: one node with three boards and two days of logs, a previous bulletin in its own
 // directory and a working directory for RUNERROR.LOG. Every directory is open to all, so that
@@ -77,7 +91,7 @@ class SmallBbs {
     program_run::Options Options() const {
         program_run::Options options;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {Bbs("POSTPEAK.CFG")};
+        options.arguments = {ConfigArgument(Bbs("POSTPEAK.CFG"))};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"}};
@@ -116,6 +130,10 @@ void Chmod(const std::string& path, mode_t mode) {
 class Unprivileged {
   public:
     static bool Available(std::string& reason) {
+#ifdef _WIN32
+        reason = "needs a POSIX host: file modes, and setpriv for root";
+        return false;
+#else
         if (geteuid() != 0) return true;
         if (access("/usr/bin/setpriv", X_OK) != 0) {
             reason = "running as root and /usr/bin/setpriv is missing";
@@ -129,9 +147,11 @@ class Unprivileged {
             return false;
         }
         return true;
+#endif
     }
 
     static program_run::Outcome Run(program_run::Options options) {
+#ifndef _WIN32
         if (geteuid() == 0) {
             std::vector<std::string> arguments = {
                 "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
@@ -140,6 +160,7 @@ class Unprivileged {
             options.arguments = arguments;
             options.binary = "/usr/bin/setpriv";
         }
+#endif
         return program_run::Run(options);
     }
 };
@@ -330,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Unreadable, ::testing::ValuesIn(kUnreadableCases
 // ---- Faults any user meets ---------------------------------------------------------------------
 
 TEST(DeviceFaults, FullDeviceAsOutputFile) {
+    POSTPEAK_SKIP_ON_WINDOWS("/dev/full");
     SmallBbs bbs;
     fixture::WriteFile(bbs.Bbs("POSTPEAK.CFG"),
                        fixture::DosLines({"NODE1BBSDIR C:\\NODE1", "OUTPUTFILE /dev/full",
@@ -390,22 +412,34 @@ TEST(DeviceFaults, DirectoryAsErrorLogEndsTheReport) {
 struct OddLogCase {
     const char* name;
     std::function<void(const std::string&)> make;
+    const char* posixNeed = nullptr;  // what only a POSIX host has, if the case needs it
 };
 
 void PrintTo(const OddLogCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+void MakeFifo(const std::string& path) {
+#ifdef _WIN32
+    FAIL() << "no FIFOs on Windows: " << path;
+#else
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+#endif
+}
+
 const OddLogCase kOddLogCases[] = {
-    {"FifoWithoutWriter", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"FifoWithoutWriter", MakeFifo, "FIFOs"},
     {"Directory", [](const std::string& p) { fixture::MakeDirectories(p); }},
-    {"EndlessDevice", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-    {"DanglingLink", [](const std::string& p) { fs::create_symlink("nowhere/SYSOP1.LOG", p); }},
+    {"EndlessDevice", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+     "/dev/zero"},
+    {"DanglingLink", [](const std::string& p) { fs::create_symlink("nowhere/SYSOP1.LOG", p); },
+     "symbolic links"},
 };
 
 class OddLog : public ::testing::TestWithParam<OddLogCase> {};
 
 TEST_P(OddLog, CountsAsMissing) {
+    if (GetParam().posixNeed != nullptr) POSTPEAK_SKIP_ON_WINDOWS(GetParam().posixNeed);
     SmallBbs bbs;
     std::string log = bbs.Bbs("NODE1/SYSOP1.LOG");
     fs::remove(log);
@@ -431,6 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddLog, ::testing::ValuesIn(kOddLogCases),
 struct ScreenCase {
     const char* name;
     std::function<void(program_run::Options&)> redirect;
+    const char* posixNeed = nullptr;  // what only a POSIX host has, if the case needs it
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) {
@@ -439,13 +474,14 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
 
 const ScreenCase kScreenCases[] = {
     {"Closed", [](program_run::Options& o) { o.closedOutput = true; }},
-    {"FullDevice", [](program_run::Options& o) { o.outputPath = "/dev/full"; }},
+    {"FullDevice", [](program_run::Options& o) { o.outputPath = "/dev/full"; }, "/dev/full"},
     {"BrokenPipe", [](program_run::Options& o) { o.brokenPipeOutput = true; }},
 };
 
 class UnwritableScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(UnwritableScreen, RunEndsWithWriteError) {
+    if (GetParam().posixNeed != nullptr) POSTPEAK_SKIP_ON_WINDOWS(GetParam().posixNeed);
     SmallBbs bbs;
     program_run::Options options = bbs.Options();
     GetParam().redirect(options);
@@ -463,6 +499,7 @@ TEST_P(UnwritableScreen, RunEndsWithWriteError) {
 }
 
 TEST_P(UnwritableScreen, UsageScreenEndsWithWriteError) {
+    if (GetParam().posixNeed != nullptr) POSTPEAK_SKIP_ON_WINDOWS(GetParam().posixNeed);
     SmallBbs bbs;
     program_run::Options options = bbs.Options();
     options.arguments.clear();
@@ -473,6 +510,7 @@ TEST_P(UnwritableScreen, UsageScreenEndsWithWriteError) {
 }
 
 TEST_P(UnwritableScreen, FailedRunKeepsItsCode) {
+    if (GetParam().posixNeed != nullptr) POSTPEAK_SKIP_ON_WINDOWS(GetParam().posixNeed);
     SmallBbs bbs;
     fs::remove(bbs.Bbs("NODE1/MBOARDS.DAT"));
     program_run::Options options = bbs.ShortPauseOptions();

@@ -12,6 +12,7 @@
 #include "run/config.h"
 #include "support/fixed_clock.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/run_error.h"
 
 namespace {
@@ -43,6 +44,8 @@ void PrepareRun(const fixture::TempDir& dir) {
 }  // namespace
 
 TEST(WriteBulletin, BoardFileGoneKeepsThePreviousBulletin) {
+    // Under wine (and Windows before 10), a file removed while open keeps its name until closed.
+    POSTPEAK_SKIP_ON_WINDOWS("a file removed while the program holds it open to be gone");
     fixture::TempDir dir;
     PrepareRun(dir);
     std::filesystem::remove(dir / "MBOARDS.DAT");

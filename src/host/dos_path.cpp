@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/drive_root.h"
 #include "host/failure_note.h"
 #include "host/file_io.h"
 #include "host/listed_names.h"
@@ -147,13 +148,13 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
         drive = FoldCase(path[0]);
         std::string variable = std::string("POSTPEAK_DRIVE_") + drive;
         const char* mapped = std::getenv(variable.c_str());
-        if (mapped == nullptr || mapped[0] == '\0') {
+        base = mapped != nullptr && mapped[0] != '\0' ? mapped : UnmappedDriveRoot(drive);
+        if (base.empty()) {
             std::string letter = std::string(1, drive) + ":";
             return NoteFailure(kInvalidDrive, "", dosPath, "",
                                "drive " + letter + " has no mapping: set " + variable +
                                    " to the host directory mounted as " + letter);
         }
-        base = mapped;
         path.erase(0, 2);
     } else if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
         base = "/";

@@ -11,7 +11,8 @@ namespace host {
 constexpr size_t kMaxPathLength = 79;
 
 // Turns a DOS-form path (C:\POD\DATA\STATUS.DAT, \ETC\X, LOGS/SYSOP.LOG) into a host path.
-// A drive letter X maps to the directory in the environment variable POSTPEAK_DRIVE_X; a leading
+// A drive letter X maps to the directory in the environment variable POSTPEAK_DRIVE_X, or when
+// that is unset to the host's own place for the drive (drive_root.h: none on POSIX); a leading
 // separator starts at the host's root, anything else at the working directory. Both "\" and "/"
 // separate; trailing blanks of a component are dropped, as DOS drops them. Each existing
 // component is found ignoring the case of a-z (the exact name first, else the first match in

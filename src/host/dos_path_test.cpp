@@ -16,6 +16,7 @@
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -74,6 +75,7 @@ struct PathCase {
 };
 
 TEST_F(DosPathTest, ResolvesDosPathsOnTheLowerCaseTree) {
+    POSTPEAK_SKIP_ON_WINDOWS("names told apart by case (dos_path_win32_test.cpp has Windows's)");
     const std::string tooLong = "C:\\POD\\DATA\\" + std::string(67, 'A');
     const PathCase cases[] = {
         {"drive, capitals", "C:\\POD\\DATA\\STATUS.DAT", 0, "c/pod/data/status.dat"},
@@ -198,6 +200,7 @@ TEST_F(DosPathTest, TellsWhetherANameIsThere) {
 }
 
 TEST_F(DosPathTest, OpensThroughThePathLayerGiveItsCodes) {
+    POSTPEAK_SKIP_ON_WINDOWS("no drive of its own for D: (dos_path_win32_test.cpp has Windows's)");
     struct OpenCase {
         std::string dosPath;
         int code;

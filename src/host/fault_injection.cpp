@@ -24,13 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/fault_seam.h"
+#include "host/handle_path.h"
 
 namespace host {
 
@@ -218,15 +218,6 @@ Plan& ThePlan() {
     return plan;
 }
 
-// The file a descriptor is open on, where the host tells (Linux does in /proc).
-std::string PathOfDescriptor(int fd) {
-    std::error_code error;
-    std::filesystem::path target =
-        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
-    if (error) return "fd:" + std::to_string(fd);
-    return target.string();
-}
-
 // Opened anew for every line, so that no descriptor of ours is held across the run and none of the
 // program's own files can land on it.
 void Record(const Plan& plan, size_t op, long ordinal, const std::string& subject) {
@@ -236,7 +227,7 @@ void Record(const Plan& plan, size_t op, long ordinal, const std::string& subjec
     line += ' ';
     line += subject;
     line += '\n';
-    std::FILE* log = std::fopen(plan.logPath.c_str(), "a");
+    std::FILE* log = std::fopen(plan.logPath.c_str(), "ab");  // "b": no CR added on Windows
     if (log == nullptr) Misuse("cannot open POSTPEAK_FAULT_LOG " + plan.logPath);
     size_t written = std::fwrite(line.data(), 1, line.size(), log);
     if (std::fclose(log) != 0 || written != line.size()) {
@@ -271,12 +262,11 @@ int InjectedFault(FileOp op, const std::string& path) {
 }
 
 int InjectedFault(FileOp op, int directory, const std::string& name) {
-    return Consult(op,
-                   [&] { return directory < 0 ? name : PathOfDescriptor(directory) + "/" + name; });
+    return Consult(op, [&] { return directory < 0 ? name : HandlePath(directory) + "/" + name; });
 }
 
 int InjectedFault(FileOp op, int fd) {
-    return Consult(op, [fd] { return PathOfDescriptor(fd); });
+    return Consult(op, [fd] { return HandlePath(fd); });
 }
 
 int PauseMilliseconds(int requested) {

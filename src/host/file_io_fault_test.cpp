@@ -1,10 +1,12 @@
 // The file system calls and the fault switch, in the build that has it: the operation each call
 // counts as, that it asks once however often it loops, and that a fault takes the call's place.
-#include <fcntl.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "host/fault_seam.h"
 #include "host/file_io.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -84,6 +87,7 @@ class FaultSwitchTest : public ::testing::Test {
 TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     file_io::Handle& reading = Opened("f", OpenMode::Read);
     file_io::Handle& closing = Opened("f", OpenMode::Read);
+    file_io::Handle& lettingGo = Opened("f", OpenMode::Read);
     file_io::Handle& directory = handles_.emplace_back(file_io::kNoHandle);
     ASSERT_EQ(file_io::OpenDirectory(file_io::kNoHandle, Path("."), directory), 0);
     file_io::Handle& updating = handles_.emplace_back(file_io::kNoHandle);
@@ -191,9 +195,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
                           file_io::ListIn(directory, names) + file_io::WouldBlock(reading) +
                           file_io::RemoveIn(directory, "renamed");
              file_io::RunningUser();
-             file_io::Handle handle = open(Path("f").c_str(), O_RDONLY | O_CLOEXEC);
-             EXPECT_NE(handle, file_io::kNoHandle);
-             file_io::LetGo(handle);
+             file_io::LetGo(lettingGo);
              return errors;
          },
          {}},
@@ -208,6 +210,8 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
 }
 
 TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
+    POSTPEAK_SKIP_ON_WINDOWS("a pipe's descriptors as file handles");
+#ifndef _WIN32
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     file_io::Handle reader = ends[0];
@@ -228,6 +232,7 @@ TEST_F(FaultSwitchTest, ALoopOverPiecesAsksOnce) {
     EXPECT_EQ(Logged(), Ops{"read"});
     file_io::LetGo(reader);
     file_io::LetGo(writer);
+#endif
 }
 
 TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
@@ -279,7 +284,8 @@ TEST_F(FaultSwitchTest, AFailedCloseStillGivesTheFileBack) {
     Plan("close:1:EIO");
     EXPECT_EQ(file_io::Close(handle), EIO);
     EXPECT_EQ(handle, file_io::kNoHandle);
-    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1);  // closed, as the host closes on a failure
+    file_io::FileInfo info;
+    EXPECT_EQ(file_io::Stat(descriptor, info), EBADF);  // closed, as the host closes on a failure
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ TEST(HostErrors, ErrnoValuesBecomeRunErrorCodesByOperation) {
         {ETXTBSY, 5, 5, 5, 5},
         {EBADF, 6, 6, 6, 6},
         {ENOSPC, 101, 101, 101, 101},
+#ifdef EDQUOT  // not every host has disk quotas
         {EDQUOT, 101, 101, 101, 101},
+#endif
         {EFBIG, 101, 101, 101, 101},
         {EROFS, 150, 150, 150, 150},
         // A call stopped by a keyboard break is no run-time error but the break's end of the run.

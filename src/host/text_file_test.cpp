@@ -1,9 +1,12 @@
 #include "host/text_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,7 @@
 
 #include "host/files_read.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 
 namespace {
 
@@ -145,7 +149,6 @@ TEST(TextFileReading, AFileIsReadAPageFirstThenAWholeBufferAtATime) {
 TEST(TextFileReading, OpenFailures) {
     fixture::TempDir dir;
     fixture::MakeDirectories(dir / "sub");
-    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     host::TextFile file;
     EXPECT_EQ(host::OpenTextForReading(file, dir / "missing.log", host::FileKinds::RegularOrPipe),
               2);
@@ -153,6 +156,7 @@ TEST(TextFileReading, OpenFailures) {
               3);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::RegularOrPipe), 5);
     // A pipe with no writer must not hold the log scan.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOnly), 5);
     // Nor may a device that never ends hold the configuration.
     EXPECT_EQ(host::OpenTextForReading(file, "/dev/zero", host::FileKinds::RegularOrPipe), 5);
@@ -182,13 +186,17 @@ class ReplacingTest : public ::testing::Test {
 
 TEST_F(ReplacingTest, PutsTheNewFileInPlaceAtTheClose) {
     fixture::WriteFile(dir_ / "out.txt", "old");
+#ifndef _WIN32
     chmod((dir_ / "out.txt").c_str(), 0640);
+#endif
     Replace(dir_ / "out.txt", "new");
     EXPECT_EQ(fixture::ReadFile(dir_ / "out.txt"), "new");
     EXPECT_EQ(DirectoryEntries(dir_.path()), std::vector<std::string>{"out.txt"});
+#ifndef _WIN32  // Windows files have no mode bits to carry
     struct stat info {};
     ASSERT_EQ(stat((dir_ / "out.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions carry over
+#endif
 }
 
 TEST_F(ReplacingTest, MatchesAnExistingFileIgnoringCaseElseKeepsTheCaseGiven) {
@@ -201,6 +209,7 @@ TEST_F(ReplacingTest, MatchesAnExistingFileIgnoringCaseElseKeepsTheCaseGiven) {
 }
 
 TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fixture::WriteFile(dir_ / "real/out.txt", "old");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
     Replace(dir_ / "link.txt", "new");

@@ -14,4 +14,8 @@ void ClearUnfinishedOutput();
 // Removes the file noted, if any, and forgets it. Async-signal-safe.
 void RemoveUnfinishedOutputNow();
 
+// The host's removal of a file, for the above (unfinished_output_posix.cpp, _win32.cpp): it takes
+// no memory and no lock, so that a signal handler may call it.
+void RemoveFileNow(const char* path);
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 
+#include "support/posix_only.h"
 #include "support/run_end.h"
 
 namespace {
@@ -265,6 +266,7 @@ TEST_F(Console, ScreenCharAtReadsTheWholeScreen) {
 }
 
 TEST_F(Console, KeyboardBreakShowsCaretAndStops) {
+    POSTPEAK_SKIP_ON_WINDOWS("a SIGINT raised in the process; Windows breaks by console event");
     console::WriteText("ab");
     std::raise(SIGINT);
     try {

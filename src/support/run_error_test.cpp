@@ -73,7 +73,7 @@ TEST(SourceFileNumber, EveryFileThatRaisesARunErrorHasOne) {
     const std::regex raises(R"(\b(CheckOutcome|RaiseRunError|SourceFileNumber)\()");
     int raising = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir + "/src")) {
-        const std::string path = entry.path().string();
+        const std::string path = entry.path().generic_string();  // "/" on Windows too
         const std::string relative = path.substr(kSourceDir.size() + 1);
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h") ||

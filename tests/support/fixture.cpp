@@ -21,6 +21,7 @@ void PutCounted(std::string& record, size_t offset, const std::string& text, siz
 
 }  // namespace
 
+#ifndef _WIN32  // Windows: temp_dir_win32.cpp
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "postpeak-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -37,6 +38,7 @@ TempDir::~TempDir() {
     }
     std::filesystem::remove_all(path_, ignored);
 }
+#endif
 
 std::string StatusRecord(const std::string& boardDirectory, const std::string& dataDirectory,
                          bool useBoardDirectory) {

@@ -1,3 +1,4 @@
+// Running the program on a POSIX host: fork and execve (program_run_win32.cpp is the Windows twin).
 #include "support/program_run.h"
 
 #include <fcntl.h>
@@ -17,24 +18,6 @@
 extern char** environ;
 
 namespace program_run {
-
-std::vector<std::string> ScreenRows(const std::string& output) {
-    std::vector<std::string> rows;
-    size_t start = 0;
-    while (start < output.size() && rows.size() < 25) {
-        size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        rows.push_back(output.substr(start, end - start));
-        start = end + 1;
-    }
-    rows.resize(25);
-    return rows;
-}
-
-std::string Program(const Options& options) {
-    if (!options.binary.empty()) return options.binary;
-    return options.shortPause ? POSTPEAK_FAULTS_BINARY : POSTPEAK_BINARY;
-}
 
 std::vector<std::string> Environment(const Options& options) {
     std::map<std::string, std::string> environment;

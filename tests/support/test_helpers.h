@@ -10,25 +10,28 @@
 
 namespace test_helpers {
 
+// Sets a variable of the process's environment, or with nullptr removes it.
+inline void SetEnvironmentValue(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");  // the empty value removes it
+#else
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
 // Sets (or, with nullptr, removes) an environment variable for the life of the object.
 class EnvSetting {
   public:
     EnvSetting(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
+        SetEnvironmentValue(name, value);
     }
     EnvSetting(const char* name, const std::string& value) : EnvSetting(name, value.c_str()) {}
-    ~EnvSetting() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
+    ~EnvSetting() { SetEnvironmentValue(name_.c_str(), old_ ? old_->c_str() : nullptr); }
     EnvSetting(const EnvSetting&) = delete;
     EnvSetting& operator=(const EnvSetting&) = delete;
 

@@ -1,3 +1,4 @@
+// The local clock of a POSIX host.
 #include <ctime>
 
 #include "host/clock.h"

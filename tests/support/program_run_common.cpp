@@ -1,0 +1,24 @@
+// What every host's program_run does alike.
+#include "support/program_run.h"
+
+namespace program_run {
+
+std::vector<std::string> ScreenRows(const std::string& output) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < output.size() && rows.size() < 25) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        rows.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+}
+
+std::string Program(const Options& options) {
+    if (!options.binary.empty()) return options.binary;
+    return options.shortPause ? POSTPEAK_FAULTS_BINARY : POSTPEAK_BINARY;
+}
+
+}  // namespace program_run
