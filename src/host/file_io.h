@@ -1,13 +1,15 @@
-// The host's file system calls, one function each, and the only place that makes them
-// (file_io_posix.cpp). Every call returns 0 or an errno value, in the names of <cerrno>; which
-// run-time error a failure is, is the caller's to say (host_errors.h). A call that stands for a
-// file operation of the run asks the fault switch (fault_seam.h) once, before anything else, under
-// the operation named beside it, and then fails with what the switch gives as if the host had;
-// the others never fail on purpose.
+// The host's file system calls, one function each, and the only place that makes them: the host's
+// own file (file_io_posix.cpp, file_io_win32.cpp) behind a front that every host shares
+// (file_io.cpp). Every call returns 0 or an errno value, in the names of <cerrno>; which run-time
+// error a failure is, is the caller's to say (host_errors.h). A call that stands for a file
+// operation of the run asks the fault switch (fault_seam.h) once, before anything else, under the
+// operation named beside it, and then fails with what the switch gives as if the host had; the
+// others never fail on purpose.
 //
 // A call that a signal interrupts is made again, unless a keyboard break is waiting: then it fails
 // with EINTR, and so does a read asked for while one waits, so that a break stops a blocked call
-// or a long read at once (the keyboard break's handler is installed without SA_RESTART).
+// or a long read at once (the keyboard break's handler is installed without SA_RESTART; on
+// Windows the console's control handler cancels the call the program waits in).
 #pragma once
 
 #include <cstddef>

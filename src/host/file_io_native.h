@@ -1,24 +1,34 @@
 // The host's own half of the file system calls of file_io.h: each call as the host makes it, with
 // nothing asked of the fault switch. file_io.cpp puts the switch in front of them, the same for
-// every host, so that a host file implements only these and the calls the switch never fails
-// (NewFilePermissions, LetGo, Remove, ProbePath, RealPath, ReadLink). Implemented by
-// file_io_win32.cpp; file_io_posix.cpp still asks the switch itself.
+// every host, so that a host's file (file_io_posix.cpp, file_io_win32.cpp) implements only these
+// and, under their names in file_io.h, the calls that the switch never fails (LetGo, the probes,
+// the clean-up, RunningUser, WorkingDirectory). The front has already cleared what a call gives
+// back (got, names) and turned a read away while a keyboard break waits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "host/file_io.h"
 
 namespace host::file_io::native {
 
 int Open(const std::string& path, OpenMode mode, Handle& handle);
-int CreateUnique(const std::string& prefix, Handle& handle, std::string& path);
+int OpenSearchDirectory(const std::string& path, Handle& handle);
+int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
+int OpenDirectory(Handle base, const std::string& path, Handle& handle);
+int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);
+int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle);
+int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
+                   Handle& handle, std::string& name);
+int LinkIn(Handle file, Handle directory, const std::string& name);
+int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name);
+int RenameIn(Handle directory, const std::string& from, const std::string& to);
 int SetPermissions(Handle handle, uint32_t permissions);
+int SetOwner(Handle handle, uint32_t owner, uint32_t group);
+int Lock(Handle handle, int waitMilliseconds);
 int Stat(Handle handle, FileInfo& info);
-int StatPath(const std::string& path, FileInfo& info);
 int Truncate(Handle handle, int64_t length);
 int ReadSome(Handle handle, void* buffer, size_t size, size_t& got);
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got);
@@ -28,7 +38,6 @@ int WriteAll(Handle handle, const void* data, size_t size);
 int Sync(Handle handle);
 // Gives the handle back whatever the outcome, and sets it to kNoHandle.
 int Close(Handle& handle);
-int Rename(const std::string& from, const std::string& to);
-int ListDirectory(const std::string& path, std::vector<std::string>& names);
+int ListDirectory(const std::string& path, std::string& names);
 
 }  // namespace host::file_io::native

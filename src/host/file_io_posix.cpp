@@ -1,5 +1,6 @@
-// The file system calls on a POSIX host (Linux for the unnamed files). Descriptors are opened
-// close-on-exec, so that nothing the program starts inherits them.
+// The file system calls on a POSIX host (Linux for the unnamed files), behind the fault switch of
+// file_io.cpp. Descriptors are opened close-on-exec, so that nothing the program starts inherits
+// them.
 #include "host/file_io.h"
 
 #include <dirent.h>
@@ -14,7 +15,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "host/fault_seam.h"
+#include "host/file_io_native.h"
 #include "host/terminal.h"  // BreakRequested
 
 namespace host::file_io {
@@ -124,19 +125,28 @@ int ReadPieces(Handle handle, void* buffer, size_t size, int64_t offset, size_t&
     return 0;
 }
 
+int ListOpened(DIR* directory, std::string& names) {
+    if (directory == nullptr) return errno;
+    while (const dirent* entry = readdir(directory)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names += name;
+        names += '\0';
+    }
+    closedir(directory);
+    return 0;
+}
+
 }  // namespace
 
+namespace native {
+
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
-    bool creates = mode == OpenMode::CreateAppend;
-    if (int injected = InjectedFault(creates ? FileOp::Create : FileOp::Open, path)) {
-        return injected;
-    }
     return Opened(
         Uninterrupted([&] { return open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666); }), handle);
 }
 
 int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
-    if (int injected = InjectedFault(FileOp::Open, base, path)) return injected;
     int fd = Uninterrupted([&] {
         return openat(base == kNoHandle ? AT_FDCWD : base, path.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,7 +157,6 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
 }
 
 int OpenSearchDirectory(const std::string& path, Handle& handle) {
-    if (int injected = InjectedFault(FileOp::Open, path)) return injected;
 #ifdef O_PATH
     constexpr int kSearchOnly = O_PATH;
 #else
@@ -161,7 +170,6 @@ int OpenSearchDirectory(const std::string& path, Handle& handle) {
 }
 
 int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) {
-    if (int injected = InjectedFault(FileOp::Open, directory, name)) return injected;
     int fd = Uninterrupted(
         [&] { return openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return errno;
@@ -170,10 +178,6 @@ int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) 
 }
 
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle) {
-    bool creates = mode == OpenMode::CreateAppend;
-    if (int injected = InjectedFault(creates ? FileOp::Create : FileOp::Open, directory, name)) {
-        return injected;
-    }
     return Opened(Uninterrupted([&] {
                       return openat(directory, name.c_str(), FlagsOf(mode) | O_NOFOLLOW | O_CLOEXEC,
                                     0666);
@@ -182,7 +186,6 @@ int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& han
 }
 
 int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
-    if (int injected = InjectedFault(FileOp::Create, directory, ".")) return injected;
     int fd = Uninterrupted([&] {
         return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
                       static_cast<mode_t>(permissions));
@@ -194,7 +197,6 @@ int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
 
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
                    Handle& handle, std::string& name) {
-    if (int injected = InjectedFault(FileOp::Create, directory, prefix)) return injected;
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
         std::string candidate = prefix + UniqueSuffix();
         int fd = Uninterrupted([&] {
@@ -213,12 +215,10 @@ int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permiss
 }
 
 int LinkIn(Handle file, Handle directory, const std::string& name) {
-    if (int injected = InjectedFault(FileOp::Rename, directory, name)) return injected;
     return LinkNamed(file, directory, name);
 }
 
 int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
-    if (int injected = InjectedFault(FileOp::Rename, directory, prefix)) return injected;
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
         std::string candidate = prefix + UniqueSuffix();
         int error = LinkNamed(file, directory, candidate);
@@ -229,22 +229,18 @@ int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {
-    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
     return renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {
-    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return fchmod(handle, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
 int SetOwner(Handle handle, uint32_t owner, uint32_t group) {
-    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
 }
 
 int Lock(Handle handle, int waitMilliseconds) {
-    if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
     // Never a blocking flock: whoever may open the file may hold its lock for ever.
     constexpr int kStep = 10;
     for (int waited = 0;; waited += kStep) {
@@ -258,7 +254,6 @@ int Lock(Handle handle, int waitMilliseconds) {
 }
 
 int Stat(Handle handle, FileInfo& info) {
-    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     struct stat status {};
     if (fstat(handle, &status) != 0) return errno;
     info = InfoOf(status);
@@ -266,24 +261,12 @@ int Stat(Handle handle, FileInfo& info) {
 }
 
 int Truncate(Handle handle, int64_t length) {
-    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     return Uninterrupted([&] { return ftruncate(handle, static_cast<off_t>(length)); }) == 0
                ? 0
                : errno;
 }
 
-// A regular file is always ready; one that says otherwise is a kernel's that waits for events.
-int WouldBlock(Handle handle) {
-    pollfd ready{handle, POLLIN, 0};
-    int n = poll(&ready, 1, 0);
-    if (n < 0) return errno == EINTR && BreakRequested() ? EINTR : 0;
-    return n == 0 ? EAGAIN : 0;
-}
-
 int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
-    got = 0;
-    if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
-    if (BreakRequested()) return EINTR;
     ssize_t n = Uninterrupted([&] { return read(handle, buffer, size); });
     if (n < 0) return errno;
     got = static_cast<size_t>(n);
@@ -292,29 +275,18 @@ int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
 
 // POSIX promises no more than some of the bytes asked for, from a pipe above all: read on.
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got) {
-    got = 0;
-    if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
-    if (BreakRequested()) return EINTR;
     return ReadPieces(handle, buffer, size, -1, got);
 }
 
 int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got) {
-    got = 0;
-    if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
-    if (BreakRequested()) return EINTR;
     return ReadPieces(handle, buffer, size, offset, got);
 }
 
 int Seek(Handle handle, int64_t offset) {
-    if (int injected = InjectedFault(FileOp::Seek, handle)) return injected;
     return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
-    if (int injected =
-            InjectedFault(kind == WriteKind::Flush ? FileOp::Flush : FileOp::Write, handle)) {
-        return injected;
-    }
+int WriteAll(Handle handle, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < size) {
@@ -327,46 +299,35 @@ int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
 }
 
 int Sync(Handle handle) {
-    if (int injected = InjectedFault(FileOp::Flush, handle)) return injected;
     return Uninterrupted([&] { return fsync(handle); }) == 0 ? 0 : errno;
 }
 
 // Not made again after EINTR: the descriptor is gone by then, and its number may be another's.
 // Linux has closed it, so EINTR is no failure here.
 int Close(Handle& handle) {
-    int injected = InjectedFault(FileOp::Close, handle);
     int closed = close(handle);
     int error = errno;
     handle = kNoHandle;
-    if (injected != 0) return injected;
     return closed == 0 || error == EINTR ? 0 : error;
+}
+
+int ListDirectory(const std::string& path, std::string& names) {
+    return ListOpened(opendir(path.c_str()), names);
+}
+
+}  // namespace native
+
+// A regular file is always ready; one that says otherwise is a kernel's that waits for events.
+int WouldBlock(Handle handle) {
+    pollfd ready{handle, POLLIN, 0};
+    int n = poll(&ready, 1, 0);
+    if (n < 0) return errno == EINTR && BreakRequested() ? EINTR : 0;
+    return n == 0 ? EAGAIN : 0;
 }
 
 void LetGo(Handle& handle) {
     if (handle != kNoHandle) close(handle);
     handle = kNoHandle;
-}
-
-namespace {
-
-int ListOpened(DIR* directory, std::string& names) {
-    if (directory == nullptr) return errno;
-    while (const dirent* entry = readdir(directory)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        names += name;
-        names += '\0';
-    }
-    closedir(directory);
-    return 0;
-}
-
-}  // namespace
-
-int ListDirectory(const std::string& path, std::string& names) {
-    names.clear();
-    if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    return ListOpened(opendir(path.c_str()), names);
 }
 
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info) {
