@@ -1,11 +1,11 @@
 #include "host/failure_note.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/cp437.h"
 #include "host/dos_path.h"
 #include "host/file_io.h"
+#include "host/host_path.h"
 
 namespace host {
 
@@ -15,7 +15,7 @@ FailureNote last;
 
 // Under cron the working directory is nowhere to be seen, so a path from it is shown whole.
 std::string FromWorkingDirectory(const std::string& hostPath) {
-    if (hostPath.empty() || hostPath[0] == '/') return hostPath;
+    if (hostPath.empty() || IsAbsoluteHostPath(hostPath)) return hostPath;
     std::string directory;
     if (file_io::WorkingDirectory(directory) != 0) return hostPath;
     if (hostPath == ".") return directory;
@@ -35,7 +35,8 @@ std::string HostPart(const std::string& hostPath, const std::string& reason) {
     std::string part;
     if (!hostPath.empty()) part = "host " + hostPath;
     if (!reason.empty()) part += (part.empty() ? "" : ": ") + reason;
-    return part.empty() ? part : " (" + Printable(part) + ")";
+    // In the host's own form: Windows shows "\" where the program joined paths with "/".
+    return part.empty() ? part : " (" + ShownHostText(Printable(part)) + ")";
 }
 
 }  // namespace
@@ -86,16 +87,6 @@ std::string PathOnHost(const std::string& dosPath) {
     }
     last = kept;
     return text;
-}
-
-std::string HostReason(int error) {
-    std::string reason = std::strerror(error);
-    // "Permission denied" reads "permission denied" within a line; "EOF" and the like stay.
-    if (reason.size() > 1 && reason[0] >= 'A' && reason[0] <= 'Z' && reason[1] >= 'a' &&
-        reason[1] <= 'z') {
-        reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-    }
-    return reason;
 }
 
 }  // namespace host

@@ -4,14 +4,16 @@
 //                                     separated by commas; the errno by name or number, EIO when
 //                                     left out ("read:1")
 //   POSTPEAK_FAULT=rename:1:SIGKILL   the 1st rename raises SIGKILL instead (any signal by name:
-//                                     SIGINT, SIGTERM, SIGXFSZ...); a run that lives on sees the
-//                                     call fail with EINTR
+//                                     SIGINT, SIGTERM, SIGXFSZ...; on Windows what stands for it,
+//                                     fault_signals.h); a run that lives on sees the call fail
+//                                     with EINTR
 //   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
 //                                     test learns every file operation a run makes
 //   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
 //   POSTPEAK_FAULT=read:9:hold        the 9th read waits (up to 20 s, less when a signal is
-//                                     handled meanwhile) and then goes ahead, so that a test can
-//                                     act on a run at that point: resize it, stop it, kill it
+//                                     handled meanwhile or a keyboard break comes) and then goes
+//                                     ahead, so that a test can act on a run at that point: resize
+//                                     it, stop it, kill it
 //
 // Ordinals count the calls of each operation from 1, in the order of the run.
 #ifndef POSTPEAK_FAULT_INJECTION
@@ -20,16 +22,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/fault_seam.h"
+#include "host/fault_signals.h"
 #include "host/handle_path.h"
 
 namespace host {
@@ -95,16 +96,6 @@ constexpr ErrnoName kErrnos[] = {
     {ENOLCK, "ENOLCK"},
 };
 
-struct SignalName {
-    int value;
-    const char* name;
-};
-constexpr SignalName kSignals[] = {
-    {SIGKILL, "SIGKILL"}, {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
-    {SIGQUIT, "SIGQUIT"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"},
-    {SIGUSR1, "SIGUSR1"}, {SIGURG, "SIGURG"},
-};
-
 struct Fault {
     FileOp op;
     long ordinal;
@@ -137,11 +128,6 @@ bool ParseNumber(std::string_view text, long& value) {
 
 // In place of an errno: the operation waits, then succeeds.
 constexpr int kHold = -1;
-
-void Hold() {
-    timespec wait{20, 0};
-    nanosleep(&wait, nullptr);  // a handled signal ends it early
-}
 
 int ParseErrno(std::string_view text) {
     if (text == "hold") return kHold;
@@ -178,10 +164,8 @@ Fault ParseFault(std::string_view text) {
         Misuse("bad ordinal \"" + std::string(parts[1]) + "\"");
     }
     if (parts.size() == 3) {
-        const auto* signal = std::find_if(std::begin(kSignals), std::end(kSignals),
-                                          [&](const SignalName& s) { return parts[2] == s.name; });
-        if (signal != std::end(kSignals)) {
-            fault.signal = signal->value;
+        if (int signal = FaultSignalNamed(parts[2])) {
+            fault.signal = signal;
             fault.error = EINTR;
         } else {
             fault.error = ParseErrno(parts[2]);
@@ -245,13 +229,13 @@ int Consult(FileOp op, Subject describe) {
     auto fault = std::find_if(plan.faults.rbegin(), plan.faults.rend(),
                               [&](const Fault& f) { return f.op == op && f.ordinal == ordinal; });
     if (fault != plan.faults.rend() && fault->error == kHold) {
-        Hold();
+        HoldFaultedCall();
         errno = savedErrno;
         return 0;
     }
     errno = savedErrno;
     if (fault == plan.faults.rend()) return 0;
-    if (fault->signal != 0) (void)std::raise(fault->signal);  // a failure to raise: the EINTR
+    if (fault->signal != 0) RaiseFaultSignal(fault->signal);  // a failure to raise: the EINTR
     return fault->error;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/failure_note.h"
 #include "host/host_errors.h"
+#include "host/host_path.h"
 #include "host/run_codes.h"
 
 namespace host {
@@ -61,7 +62,7 @@ int Follow(OutputTarget& target) {
         return Refuse(kAccessDenied, target, "a symbolic link to a directory");
     }
     std::string directory = DirectoryOf(link);
-    bool absolute = link[0] == '/';
+    bool absolute = IsAbsoluteHostPath(link);
     file_io::Handle next = file_io::kNoHandle;
     if (int error = file_io::OpenDirectory(absolute ? file_io::kNoHandle : target.directory,
                                            directory, next)) {

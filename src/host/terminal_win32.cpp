@@ -1,46 +1,76 @@
-// The screen on a Windows host, for now in the plain form only: the final screen as text once
-// the run ends, as under cron on a POSIX host (UTF-16 to a console, UTF-8 to a file or pipe, so
-// that a captured screen reads as the POSIX build's). Ctrl-C and Ctrl-Break reach the program
-// through the console's control handler, which only sets the break flag.
+// Showing the console's screen on a Windows host. Standard output a console: the terminal
+// renderer, drawn with ANSI sequences where the console takes them (virtual terminal processing,
+// Windows 10 and later; the frames are the POSIX renderer's, screen_frame.h, as UTF-16), and with
+// the console API (WriteConsoleOutputW, SetConsoleCursorPosition) where it does not. Either way
+// it shows the part of the 80x25 screen that fits the console window, following the cursor, and
+// redraws it for a new window size at the next frame and during the error report's pause; the
+// console's modes are set back at every end, and typed keys discarded (terminal_control_win32.cpp).
+// Standard output a file or a pipe (the Task Scheduler's, a redirection): the plain renderer, the
+// final screen as UTF-8 text, byte for byte what a Linux host writes in a UTF-8 locale.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "host/cp437.h"
 #include "host/fault_seam.h"
 #include "host/run_codes.h"
+#include "host/screen_frame.h"
+#include "host/screen_glyphs.h"
 #include "host/terminal.h"
-#include "host/unfinished_output.h"
+#include "host/terminal_control.h"
+#include "host/win32_console.h"
 #include "host/win32_text.h"
 
 namespace host {
 
 namespace {
 
-volatile LONG breakFlag = 0;
-HANDLE breakEvent = nullptr;  // set with the flag, so that a pause ends at once
+Renderer renderer = Renderer::Plain;
+bool useColour = true;
+bool virtualTerminal = false;  // the console takes ANSI sequences; else its API draws
+WORD plainAttribute = 7;       // the console's colours as found, for a screen without colours
 
-BOOL WINAPI OnConsoleControl(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            InterlockedExchange(&breakFlag, 1);
-            if (breakEvent != nullptr) SetEvent(breakEvent);
-            return TRUE;
-        default:
-            // The console is closing, or the session ending: Windows ends the process after this,
-            // so the unfinished bulletin goes now.
-            RemoveUnfinishedOutputNow();
-            return FALSE;
-    }
+TerminalSize size;
+Viewport view;
+ShownCells shown;
+bool scrolledOff = false;  // the console's earlier content is in its scrollback
+std::string pending;       // what waits for the next write (a bell)
+
+// The screen last handed over, for a redraw while the run waits.
+ScreenCells latest;
+ScreenCursor latestCursor;
+bool haveLatest = false;
+
+HANDLE Output() {
+    return GetStdHandle(STD_OUTPUT_HANDLE);
 }
 
-// Standard output or error: a console gets the text as UTF-16, anything else as UTF-8 bytes.
-int WriteAll(DWORD which, std::string_view text) {
-    HANDLE out = GetStdHandle(which);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return kDiskWriteError;
+bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
-    if (GetConsoleMode(out, &mode)) {
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// The console window's rectangle in its screen buffer; a console that does not tell: 80x24.
+SMALL_RECT Window() {
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (GetConsoleScreenBufferInfo(Output(), &screen)) return screen.srWindow;
+    return SMALL_RECT{0, 0, kScreenColumns - 1, 23};
+}
+
+TerminalSize SizeOf(const SMALL_RECT& window) {
+    return TerminalSize{window.Right - window.Left + 1, window.Bottom - window.Top + 1};
+}
+
+bool operator!=(const TerminalSize& a, const TerminalSize& b) {
+    return a.columns != b.columns || a.rows != b.rows;
+}
+
+// A console gets the text as UTF-16, anything else as its UTF-8 bytes.
+int WriteAll(HANDLE out, std::string_view text) {
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return kDiskWriteError;
+    if (IsConsole(out)) {
         std::wstring wide = win32::Wide(text);
         std::wstring_view left(wide);
         while (!left.empty()) {
@@ -64,66 +94,166 @@ int WriteAll(DWORD which, std::string_view text) {
     return 0;
 }
 
+// One frame in ANSI sequences, as the POSIX renderer sends it.
+int DrawWithSequences(bool finishing) {
+    std::string out;
+    out.swap(pending);
+    TerminalSize now = SizeOf(Window());
+    if (!scrolledOff) {
+        size = now;
+        out += ScrollOffSequence(size, useColour);
+        shown.known = false;
+        scrolledOff = true;
+    } else if (now != size) {
+        size = now;
+        out += EraseSequence(useColour);
+        shown.known = false;
+    }
+    int lowest = LowestUsedRow(latest, latestCursor);
+    view = FollowRow(view, size, latestCursor.row);
+    if (finishing) view = FollowRow(view, size, lowest);
+    AppendFrame(out, latest, latestCursor, view, shown, useColour);
+    std::string leaving = LeavingSequence(view, lowest, useColour);
+    if (finishing) out += leaving;
+    SetLeavingBytes(finishing ? std::string() : leaving);
+    return WriteAll(Output(), out);
+}
+
+COORD At(const SMALL_RECT& window, int column, int row) {
+    return COORD{static_cast<SHORT>(window.Left + column - 1),
+                 static_cast<SHORT>(window.Top + row - 1)};
+}
+
+// One frame through the console API: the whole viewport in one write, then the cursor.
+int DrawWithConsoleApi(bool finishing) {
+    HANDLE out = Output();
+    if (!pending.empty()) {
+        if (int code = WriteAll(out, pending)) return code;
+        pending.clear();
+    }
+    SMALL_RECT window = Window();
+    if (!scrolledOff) {
+        // As many line ends as the window has rows, from its bottom row: what it showed goes up
+        // into the buffer's scrollback, and the console moves the window down with them.
+        SetConsoleCursorPosition(out, COORD{window.Left, window.Bottom});
+        if (int code = WriteAll(out, std::string(static_cast<size_t>(SizeOf(window).rows), '\n'))) {
+            return code;
+        }
+        window = Window();
+        scrolledOff = true;
+    }
+    size = SizeOf(window);
+    int lowest = LowestUsedRow(latest, latestCursor);
+    view = FollowRow(view, size, latestCursor.row);
+    if (finishing) view = FollowRow(view, size, lowest);
+    std::vector<win32::ConsoleCell> cells =
+        win32::ConsoleCells(latest, view, useColour, plainAttribute);
+    std::vector<CHAR_INFO> info(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        info[i].Char.UnicodeChar = cells[i].glyph;
+        info[i].Attributes = cells[i].attribute;
+    }
+    SMALL_RECT region{window.Left, window.Top, static_cast<SHORT>(window.Left + view.columns - 1),
+                      static_cast<SHORT>(window.Top + view.rows - 1)};
+    if (!WriteConsoleOutputW(out, info.data(),
+                             COORD{static_cast<SHORT>(view.columns), static_cast<SHORT>(view.rows)},
+                             COORD{0, 0}, &region)) {
+        return kDiskWriteError;
+    }
+    if (!finishing) {
+        SetConsoleCursorPosition(out,
+                                 At(window, std::clamp(latestCursor.column, 1, view.columns),
+                                    std::clamp(latestCursor.row - view.top + 1, 1, view.rows)));
+        return 0;
+    }
+    // Handed back: the console's own colours, the cursor at the start of the line below.
+    SetConsoleTextAttribute(out, plainAttribute);
+    SetConsoleCursorPosition(out, At(window, 1, std::clamp(lowest - view.top + 1, 1, view.rows)));
+    return WriteAll(out, "\n");
+}
+
+// One frame of the latest screen; at the end, with the console handed back below it. A window
+// resized during the write makes what was drawn stale: drawn again, a few times at most.
+int DrawLatest(bool finishing) {
+    for (int round = 0;; ++round) {
+        QuietTerminalInput();
+        int code = virtualTerminal ? DrawWithSequences(finishing) : DrawWithConsoleApi(finishing);
+        if (code != 0 || round == 2 || !(SizeOf(Window()) != size)) return code;
+    }
+}
+
 }  // namespace
 
 void StartScreen() {
-    if (breakEvent != nullptr) return;  // started already (the tests start it again and again)
-    breakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    ChooseScreenGlyphs();
+    renderer = IsConsole(Output()) ? Renderer::Terminal : Renderer::Plain;
+    const char* noColour = std::getenv("NO_COLOR");
+    useColour = noColour == nullptr || noColour[0] == '\0';
+    TakeSignals(renderer == Renderer::Terminal);
+
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (renderer == Renderer::Terminal && GetConsoleScreenBufferInfo(Output(), &screen)) {
+        plainAttribute = screen.wAttributes;
+    }
+    virtualTerminal = renderer == Renderer::Terminal && win32::TakeConsoleOutput();
+    view = Viewport{};
+    shown = ShownCells{};
+    scrolledOff = false;
+    pending.clear();
+    haveLatest = false;
+    if (renderer == Renderer::Terminal) QuietTerminalInput();
 }
 
 Renderer ScreenRenderer() {
-    return Renderer::Plain;
+    return renderer;
 }
 
-bool BreakRequested() {
-    return InterlockedCompareExchange(&breakFlag, 0, 0) != 0;
+int ShowScreen(const ScreenCells& cells, ScreenCursor cursor) {
+    if (renderer != Renderer::Terminal) return 0;
+    latest = cells;
+    latestCursor = cursor;
+    haveLatest = true;
+    return DrawLatest(false);
 }
 
-void ClearBreakRequest() {
-    InterlockedExchange(&breakFlag, 0);
-    if (breakEvent != nullptr) ResetEvent(breakEvent);
+void RingBell() {
+    if (renderer == Renderer::Terminal) pending += '\a';
 }
 
-int ShowScreen(const ScreenCells&, ScreenCursor) {
-    return 0;
-}
-
-void RingBell() {}
-
-int FinishScreen(const ScreenCells& cells, ScreenCursor) {
-    return WriteAll(STD_OUTPUT_HANDLE, PlainScreenText(cells));
-}
-
-std::string PlainScreenText(const ScreenCells& cells) {
-    std::string text;
-    size_t keep = 0;  // length of text up to the last non-empty row
-    for (const ScreenRow& row : cells) {
-        int last = kScreenColumns;
-        while (last > 0 && (row[last - 1].character == ' ' || row[last - 1].character == 0)) {
-            --last;
-        }
-        for (int c = 0; c < last; ++c) text += Cp437Glyph(row[c].character);
-        text += '\n';
-        if (last > 0) keep = text.size();
-    }
-    text.resize(keep);
-    return text;
+int FinishScreen(const ScreenCells& cells, ScreenCursor cursor) {
+    if (renderer != Renderer::Terminal) return WriteAll(Output(), PlainScreenText(cells));
+    latest = cells;
+    latestCursor = cursor;
+    haveLatest = true;
+    int code = DrawLatest(true);
+    RestoreTerminalInput();
+    return code;
 }
 
 void WriteErrorLine(std::string_view line) {
     std::string bytes(line);
     bytes += '\n';
-    WriteAll(STD_ERROR_HANDLE, bytes);
+    WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 
+// Waits on the keyboard break's event; a console window resized meanwhile is redrawn.
 void SleepMilliseconds(int milliseconds) {
     milliseconds = PauseMilliseconds(milliseconds);
     if (milliseconds <= 0) return;
-    if (breakEvent == nullptr) {
-        Sleep(static_cast<DWORD>(milliseconds));
-    } else {
-        WaitForSingleObject(breakEvent, static_cast<DWORD>(milliseconds));
+    HANDLE breakEvent = win32::BreakEvent();
+    ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= end || BreakRequested()) return;
+        DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(end - now, 100));
+        if (breakEvent != nullptr) {
+            if (WaitForSingleObject(breakEvent, wait) == WAIT_OBJECT_0) return;
+        } else {
+            Sleep(wait);
+        }
+        if (renderer == Renderer::Terminal && haveLatest && SizeOf(Window()) != size) {
+            (void)DrawLatest(false);
+        }
     }
 }
 

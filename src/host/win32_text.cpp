@@ -46,6 +46,8 @@ std::string Utf8(std::wstring_view text) {
 
 std::wstring WidePath(const std::string& path) {
     std::wstring wide = Wide(path);
+    // The program joins paths with "/", which the prefixed form would take for part of a name.
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
     if (wide.size() < kLongPath || StartsWith(wide, L"\\\\?\\")) return wide;
     // The prefix turns off the API's own tidying of the path (separators, "." and ".."), so the
     // path is made absolute and tidied first.
