@@ -2,7 +2,9 @@
 // operation and the host's reason; a run that succeeds warns of what made its bulletin poorer than
 // it looks; --help and --version print their text and run nothing. Also the mends of the
 // configuration's text: a byte order mark, and a blank after a path.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -207,7 +209,11 @@ const Told kWarnings[] = {
     {"UnreadableLogs",
      [](const Bbs& bbs) {
          fixture::MakeDirectories(bbs.HostDirectory(1) + "/sysop3.log");
+#ifdef _WIN32  // no FIFOs: a second directory
+         fixture::MakeDirectories(bbs.HostDirectory(1) + "/sysop5.log");
+#else
          ASSERT_EQ(mkfifo((bbs.HostDirectory(1) + "/sysop5.log").c_str(), 0644), 0);
+#endif
      },
      {},
      0,
@@ -278,6 +284,24 @@ const Told kWarnings[] = {
     {"TooManyWarnings", nullptr, ManyLines(25), 0, ManyWarnings()},
 };
 
+// Standard error as expected, in the host's words: on Windows the host paths have "\\" between
+// their components and are in the case the DOS path asked for, which Windows's names ignore; so
+// there the texts are compared ignoring case.
+void ExpectErrors(const std::string& errors, const std::string& expected) {
+#ifdef _WIN32
+    auto folded = [](std::string text, bool backslashes) {
+        for (char& c : text) {
+            if (backslashes && c == '/') c = '\\';
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    EXPECT_EQ(folded(errors, false), folded(expected, true)) << errors;
+#else
+    EXPECT_EQ(errors, expected);
+#endif
+}
+
 class ToldOnStandardError : public testing::TestWithParam<Told> {};
 
 TEST_P(ToldOnStandardError, InOneLineEach) {
@@ -300,7 +324,7 @@ TEST_P(ToldOnStandardError, InOneLineEach) {
 
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
-    EXPECT_EQ(outcome.errors, fixture::WithRoot(c.errors, dir.path()));
+    ExpectErrors(outcome.errors, fixture::WithRoot(c.errors, dir.path()));
     // A run that ends in a run-time error logs it as before; one that succeeds logs nothing, and
     // so does one whose screen could not be shown at its end.
     EXPECT_EQ(fixture::FileExists(dir / "RUNERROR.LOG"), c.exitCode > 1 && c.outputPath.empty());

@@ -272,17 +272,6 @@ std::string OldErrorLog() {
     return fixture::DosLines(lines) + "\x1A";
 }
 
-// The configuration as a run is given it: by its host path. On Windows that path has a drive of
-// its own, which the run maps to the BBS, so there it is given by its DOS path on that drive.
-std::string ConfigArgument(const std::string& hostPath) {
-#ifdef _WIN32
-    static_cast<void>(hostPath);
-    return "C:\\POSTPEAK.CFG";
-#else
-    return hostPath;
-#endif
-}
-
 // A BBS of two nodes with 56 boards (a bulletin of several kilobytes), logs of which one spans
 // several of the scan's buffers and one day is missing, a previous bulletin and, on request, a
 // RUNERROR.LOG from earlier runs that ends in an end-of-file mark.
@@ -375,7 +364,7 @@ class FaultBbs {
         program_run::Options options;
         options.binary = POSTPEAK_FAULTS_BINARY;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {ConfigArgument(Bbs("POSTPEAK.CFG"))};
+        options.arguments = {program_run::ConfigArgument(Bbs("POSTPEAK.CFG"), "C:\\POSTPEAK.CFG")};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"},

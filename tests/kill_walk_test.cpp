@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/program_run.h"
 
 namespace {
@@ -67,7 +68,8 @@ class KillBbs {
         program_run::Options options;
         options.binary = POSTPEAK_FAULTS_BINARY;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {dir_ / "bbs/POSTPEAK.CFG"};
+        options.arguments = {
+            program_run::ConfigArgument(dir_ / "bbs/POSTPEAK.CFG", "C:\\POSTPEAK.CFG")};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", OutDirectory()},
@@ -110,9 +112,21 @@ bool IsTemporaryName(const std::string& name) {
     return name.size() == 20 && name.rfind(".BULLETIN.TXT.", 0) == 0;
 }
 
+// Paths compared with "/" between their components, as Windows names them too.
 bool InOutput(const KillBbs& bbs, const Operation& operation) {
-    std::string out = fs::canonical(bbs.OutDirectory()).string();
-    return operation.path == out || operation.path.rfind(out + "/", 0) == 0;
+    std::string out = fs::canonical(bbs.OutDirectory()).generic_string();
+    std::string path = fs::path(operation.path).generic_string();
+    return path == out || path.rfind(out + "/", 0) == 0;
+}
+
+// Ended as the fault switch's SIGKILL ends a run: by the signal on POSIX; on Windows, which has no
+// signals, by TerminateProcess with the exit code that a shell gives a killed run.
+bool Killed(const program_run::Outcome& outcome) {
+#ifdef _WIN32
+    return outcome.exitCode == 128 + 9;
+#else
+    return outcome.signal == SIGKILL;
+#endif
 }
 
 struct KillCase {
@@ -129,6 +143,8 @@ class KillWalk : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KillWalk, BulletinIsOldOrNewAfterAKillAtEachOperation) {
     const KillCase& c = GetParam();
+    if (c.unnamedFile)
+        POSTPEAK_SKIP_ON_WINDOWS("files without a name (the named cases are Windows's)");
     KillBbs bbs;
     bbs.Reset(c.previous);
     // The fallback's run: the making of the unnamed file refused, as FAT or SMB refuse it.
@@ -163,7 +179,7 @@ TEST_P(KillWalk, BulletinIsOldOrNewAfterAKillAtEachOperation) {
         SCOPED_TRACE("POSTPEAK_FAULT=" + faults + " (" + it->path + ")");
         bbs.Reset(c.previous);
         program_run::Outcome killed = bbs.Run(faults, false);
-        EXPECT_EQ(killed.signal, SIGKILL) << "exit " << killed.exitCode;
+        EXPECT_TRUE(Killed(killed)) << "exit " << killed.exitCode << ", signal " << killed.signal;
         ++kills;
         std::string bulletin = bbs.Bulletin();
         bool old = c.previous ? bulletin == kPrevious : !fixture::FileExists(bbs.BulletinPath());

@@ -30,17 +30,6 @@ const std::string kCopyrightEnd = "Copyright (C) 1994 The PostPeak developers\r\
 const std::string kPreviousBulletin = "An earlier bulletin\r\n";
 constexpr int kNobody = 65534;
 
-// The configuration as a run is given it: by its host path. On Windows that path has a drive of
-// its own, which the run maps to the BBS, so there it is given by its DOS path on that drive.
-std::string ConfigArgument(const std::string& hostPath) {
-#ifdef _WIN32
-    static_cast<void>(hostPath);
-    return "C:\\POSTPEAK.CFG";
-#else
-    return hostPath;
-#endif
-}
-
 // A small BBS: one node with three boards and two days of logs, a previous bulletin in its own
 // directory and a working directory for RUNERROR.LOG. Every directory is open to all, so that
 // an unprivileged user can run on it.
@@ -91,7 +80,7 @@ class SmallBbs {
     program_run::Options Options() const {
         program_run::Options options;
         options.workingDirectory = dir_ / "work";
-        options.arguments = {ConfigArgument(Bbs("POSTPEAK.CFG"))};
+        options.arguments = {program_run::ConfigArgument(Bbs("POSTPEAK.CFG"), "C:\\POSTPEAK.CFG")};
         options.timeoutSeconds = 30;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"}};

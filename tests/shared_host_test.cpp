@@ -2,6 +2,7 @@
 // (or anyone) may write, with other runs at the same time, under limits, and with devices and
 // links where files are expected. Whatever another user plants, the run writes nothing it was not
 // meant to, never waits for ever, and leaves RUNERROR.LOG whole.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,16 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/file_io.h"
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/program_run.h"
 
 namespace {
@@ -35,8 +40,10 @@ namespace fs = std::filesystem;
 const std::string kCopyrightEnd = "Copyright (C) 1994 The PostPeak developers\r\n";
 const std::string kPrevious = "last night's bulletin\r\n";
 const std::string kVictim = "a file of root's, which ends in an end-of-file mark\r\n\x1A";
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
+#endif
 
 // One node on drive C (<root>/bbs), the bulletin on drive D (<root>/out), the working directory
 // <root>/work and a directory <root>/elsewhere for the files a planted link points at. Every
@@ -82,7 +89,7 @@ class SharedBbs {
     program_run::Options Options() const {
         program_run::Options options;
         options.workingDirectory = Work("");
-        options.arguments = {ConfigPath()};
+        options.arguments = {program_run::ConfigArgument(ConfigPath(), "C:\\POSTPEAK.CFG")};
         options.timeoutSeconds = 20;
         options.environment = {{"POSTPEAK_DRIVE_C", dir_ / "bbs"},
                                {"POSTPEAK_DRIVE_D", dir_ / "out"}};
@@ -118,6 +125,27 @@ bool IsNewBulletin(const std::string& bulletin) {
     return bulletin.ends_with(kCopyrightEnd) && bulletin.find("General") != std::string::npos;
 }
 
+// A file's lock held as another run holds it, for as long as this lives.
+class HeldLock {
+  public:
+    explicit HeldLock(const std::string& path) {
+        EXPECT_EQ(host::file_io::Open(path, host::file_io::OpenMode::Read, handle_), 0) << path;
+        EXPECT_EQ(host::file_io::Lock(handle_, 0), 0) << path;
+    }
+    ~HeldLock() { host::file_io::LetGo(handle_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+  private:
+    host::file_io::Handle handle_ = host::file_io::kNoHandle;
+};
+
+// A path with "/" between its components, as Windows's paths are compared with POSIX's.
+std::string Generic(const std::string& path) {
+    return fs::path(path).generic_string();
+}
+
+#ifndef _WIN32
 void Lchown(const std::string& path, uid_t owner, gid_t group) {
     ASSERT_EQ(lchown(path.c_str(), owner, group), 0) << path << ": " << std::strerror(errno);
 }
@@ -140,6 +168,7 @@ struct stat StatOf(const std::string& path) {
             GTEST_SKIP() << what << " needs root to give a file to another user";             \
         }                                                                                     \
     } while (0)
+#endif
 
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -164,6 +193,7 @@ int EntryCount(const std::string& log) {
 
 // The bulletin's directory is world-writable and sticky, as a shared drive's often is, and a link
 // stands where the bulletin goes.
+#ifndef _WIN32  // symbolic links and files of another user's
 struct PlantedLinkCase {
     const char* name;
     uid_t directoryOwner;
@@ -223,10 +253,17 @@ TEST_P(PlantedBulletinLink, IsFollowedOnlyAsTheSharedHostRuleAllows) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedBulletinLink, ::testing::ValuesIn(kPlantedLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
+#else
+TEST(PlantedBulletinLink, IsFollowedOnlyAsTheSharedHostRuleAllows) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links and files of another user's");
+}
+#endif
 
 // RUNERROR.LOG in a world-writable working directory: another user's link must not make a failing
 // root run cut a file of root's at its end-of-file mark and append the report to it.
 TEST(PlantedErrorLogLink, IsFollowedOnlyAsTheSharedHostRuleAllows) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links and files of another user's");
+#ifndef _WIN32
     REQUIRE_ROOT("planted links");
     struct Case {
         const char* name;
@@ -266,6 +303,7 @@ TEST(PlantedErrorLogLink, IsFollowedOnlyAsTheSharedHostRuleAllows) {
             EXPECT_FALSE(fs::exists(victim));
         }
     }
+#endif
 }
 
 // ---- Devices and other files that are not files ----------------------------------------------
@@ -281,6 +319,7 @@ void PrintTo(const DeviceCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+#ifndef _WIN32
 bool MakeSocket(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -319,6 +358,20 @@ const DeviceCase kDeviceCases[] = {
      },
      0},
 };
+#else  // Windows makes no devices, pipes or sockets under a name of one's choice
+bool CannotMake(const SharedBbs&, const std::string&) {
+    return false;
+}
+const DeviceCase kDeviceCases[] = {
+    {"PipeWithoutReader", CannotMake, 5},
+    {"BlockDevice", CannotMake, 5},
+    {"LinkToBlockDevice", CannotMake, 5},
+    {"Socket", CannotMake, 5},
+    {"Directory", [](const SharedBbs&, const std::string& p) { return fs::create_directory(p); },
+     5},
+    {"NullDevice", CannotMake, 0},  // file_io_win32_test.cpp writes to NUL
+};
+#endif
 
 class DeviceAsBulletin : public ::testing::TestWithParam<DeviceCase> {};
 
@@ -344,6 +397,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceAsBulletin, ::testing::ValuesIn(kDeviceCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceAsBulletin, PipeWithAReaderIsWrittenInPlace) {
+    POSTPEAK_SKIP_ON_WINDOWS("FIFOs");
+#ifndef _WIN32
     SharedBbs bbs;
     fs::remove(bbs.BulletinPath());
     ASSERT_EQ(mkfifo(bbs.BulletinPath().c_str(), 0666), 0);
@@ -358,9 +413,20 @@ TEST(DeviceAsBulletin, PipeWithAReaderIsWrittenInPlace) {
     got.resize(static_cast<size_t>(n));
     EXPECT_TRUE(IsNewBulletin(got)) << got;
     EXPECT_TRUE(fs::is_fifo(bbs.BulletinPath()));
+#endif
 }
 
 // ---- The BBS's own files ----------------------------------------------------------------------
+
+// What tells a file from the one that would replace it: its inode, or on Windows (whose numbers
+// the C++ library does not give) the time it was last written.
+std::string IdentityOf(const std::string& path) {
+#ifdef _WIN32
+    return std::to_string(fs::last_write_time(path).time_since_epoch().count());
+#else
+    return std::to_string(StatOf(path).st_ino);
+#endif
+}
 
 // OUTPUTFILE naming a file the run reads: every night it would have been replaced by the bulletin.
 TEST(BbsFilesAsBulletin, AreNeverWritten) {
@@ -375,10 +441,12 @@ TEST(BbsFilesAsBulletin, AreNeverWritten) {
         {"status file", "C:\\NODE1\\STATUS.DAT", nullptr},
         {"sysop log", "C:\\NODE1\\SYSOP.LOG", nullptr},
         {"configuration", "C:\\POSTPEAK.CFG", nullptr},
+#ifndef _WIN32  // Windows's symbolic links are refused anyway (file_io_win32.cpp)
         {"link to the board file", "D:\\BOARDS.LNK",
          [](const SharedBbs& b) {
              fs::create_symlink(b.Bbs("NODE1/MBOARDS.DAT"), b.Out("BOARDS.LNK"));
          }},
+#endif
         {"hard link to the board file", "C:\\BOARDS.BAK",
          [](const SharedBbs& b) {
              fs::create_hard_link(b.Bbs("NODE1/MBOARDS.DAT"), b.Bbs("BOARDS.BAK"));
@@ -390,17 +458,18 @@ TEST(BbsFilesAsBulletin, AreNeverWritten) {
         if (c.prepare) c.prepare(bbs);
         bbs.WriteConfig({"OUTPUTFILE " + c.outputFile});
         std::map<std::string, std::string> before;
-        std::map<std::string, ino_t> inodes;
+        std::map<std::string, std::string> identities;
         for (const auto& entry : fs::recursive_directory_iterator(bbs.Bbs(""))) {
-            before[entry.path()] = entry.is_regular_file() ? fixture::ReadFile(entry.path()) : "";
-            inodes[entry.path()] = StatOf(entry.path()).st_ino;
+            before[entry.path().string()] =
+                entry.is_regular_file() ? fixture::ReadFile(entry.path().string()) : "";
+            identities[entry.path().string()] = IdentityOf(entry.path().string());
         }
         program_run::Outcome outcome = program_run::Run(bbs.FaultOptions());
         EXPECT_EQ(outcome.exitCode, 5) << outcome.errors;
         EXPECT_NE(outcome.output.find("[> Runtime error     : 5."), std::string::npos);
         for (const auto& [path, bytes] : before) {
             EXPECT_EQ(bytes, fs::is_regular_file(path) ? fixture::ReadFile(path) : "") << path;
-            EXPECT_EQ(StatOf(path).st_ino, inodes[path]) << path;
+            EXPECT_EQ(IdentityOf(path), identities[path]) << path;
         }
         EXPECT_EQ(bbs.Bulletin(), kPrevious);
     }
@@ -423,6 +492,8 @@ TEST(DriveRoot, DotDotStaysInsideTheDrive) {
 
 // A root run once gave the BBS's bulletin to root, mode 0600, and the BBS could no longer read it.
 TEST(ReplacedBulletinOwner, KeepsItsOwnerGroupAndModeUnderRoot) {
+    POSTPEAK_SKIP_ON_WINDOWS("file owners and modes");
+#ifndef _WIN32
     REQUIRE_ROOT("a bulletin of another user's");
     SharedBbs bbs;
     Lchown(bbs.BulletinPath(), kNobody, kNoGroup);
@@ -434,21 +505,25 @@ TEST(ReplacedBulletinOwner, KeepsItsOwnerGroupAndModeUnderRoot) {
     EXPECT_EQ(info.st_uid, kNobody);
     EXPECT_EQ(info.st_gid, kNoGroup);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+#endif
 }
 
 // A file system that cannot hold modes or owners (FAT, SMB) refuses both: the bulletin is still
 // written, where that once ended the run with 5.
 TEST(ReplacedBulletinOwner, IsWrittenWhereModeAndOwnerAreRefused) {
     SharedBbs bbs;
+#ifndef _WIN32
     Chmod(bbs.BulletinPath(), 0644);
+#endif
     program_run::Outcome outcome = program_run::Run(
         bbs.FaultOptions("permissions:1:EPERM,permissions:2:EPERM,permissions:3:EPERM"));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_TRUE(IsNewBulletin(bbs.Bulletin()));
-    // Made with the old one's mode, as far as the host's default allows.
+#ifndef _WIN32  // made with the old one's mode, as far as the host's default allows
     mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(StatOf(bbs.BulletinPath()).st_mode & 0777, 0644u & ~mask);
+#endif
     EXPECT_EQ(bbs.Names(bbs.Out("")), std::set<std::string>{"BULLETIN.TXT"});
 }
 
@@ -463,7 +538,7 @@ std::vector<std::string> OperationLines(const std::string& path) {
         std::string op, ordinal, subject;
         fields >> op >> ordinal;
         std::getline(fields >> std::ws, subject);
-        lines.push_back(op + " " + subject);
+        lines.push_back(op + " " + Generic(subject));
     }
     return lines;
 }
@@ -490,14 +565,16 @@ TEST(Durability, SyncsComeBeforeTheRunSaysItIsDone) {
     options.environment["POSTPEAK_FAULT_LOG"] = operations;
     ASSERT_EQ(program_run::Run(options).exitCode, 0);
     std::vector<std::string> lines = OperationLines(operations);
-    std::string out = fs::canonical(bbs.Out("")).string();
+    std::string out = fs::canonical(bbs.Out("")).generic_string();
     EXPECT_EQ(FirstMissingInOrder(lines, {"rename " + out + "/BULLETIN.TXT", "flush " + out}), "");
     auto rename = std::find(lines.begin(), lines.end(), "rename " + out + "/BULLETIN.TXT");
     ASSERT_NE(rename, lines.end());
     EXPECT_NE(std::find_if(lines.begin(), rename,
                            [](const std::string& l) {
+                               // Unnamed, or on Windows under its temporary name.
                                return l.rfind("flush ", 0) == 0 &&
-                                      l.find("(deleted)") != std::string::npos;
+                                      (l.find("(deleted)") != std::string::npos ||
+                                       l.find("/.BULLETIN.TXT.") != std::string::npos);
                            }),
               rename)
         << "the new file is synced before it takes the name";
@@ -505,10 +582,10 @@ TEST(Durability, SyncsComeBeforeTheRunSaysItIsDone) {
     fs::remove(operations);
     bbs.BreakTheRun();
     ASSERT_EQ(program_run::Run(options).exitCode, 2);
-    std::string log = fs::canonical(bbs.Work("")).string() + "/RUNERROR.LOG";
+    std::string log = fs::canonical(bbs.Work("")).generic_string() + "/RUNERROR.LOG";
     lines = OperationLines(operations);
     EXPECT_EQ(FirstMissingInOrder(lines, {"write " + log, "flush " + log, "close " + log,
-                                          "flush " + fs::canonical(bbs.Work("")).string()}),
+                                          "flush " + fs::canonical(bbs.Work("")).generic_string()}),
               "");
 }
 
@@ -569,13 +646,11 @@ TEST(ConcurrentErrorLog, ALockHeldForEverDelaysTheEntryOnly) {
     SharedBbs bbs;
     bbs.BreakTheRun();
     fixture::WriteFile(bbs.ErrorLogPath(), "Runtime Error Log\r\n");
-    int holder = open(bbs.ErrorLogPath().c_str(), O_RDONLY);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    auto holder = std::make_unique<HeldLock>(bbs.ErrorLogPath());
     program_run::Options options = bbs.FaultOptions();
     options.timeoutSeconds = 10;
     program_run::Outcome outcome = program_run::Run(options);
-    close(holder);
+    holder.reset();
     EXPECT_EQ(outcome.signal, 0) << "the run had to be killed: it waited for the lock";
     EXPECT_EQ(outcome.exitCode, 2) << outcome.errors;
     EXPECT_EQ(EntryCount(bbs.ErrorLog()), 1);
@@ -586,9 +661,13 @@ TEST(ConcurrentErrorLog, ALockHeldForEverDelaysTheEntryOnly) {
 // The configuration is a file or a pipe; a device that never ends once kept the run busy for ever.
 TEST(NoHang, ConfigurationThatIsADeviceIsRefused) {
     SharedBbs bbs;
+    program_run::Options options = bbs.FaultOptions();
+#ifdef _WIN32  // the null device by its name, which every folder has
+    options.arguments = {"C:\\NUL"};
+#else
     fs::remove(bbs.ConfigPath());
     fs::create_symlink("/dev/zero", bbs.ConfigPath());
-    program_run::Options options = bbs.FaultOptions();
+#endif
     options.timeoutSeconds = 10;
     program_run::Outcome outcome = program_run::Run(options);
     EXPECT_EQ(outcome.signal, 0) << "the run had to be killed";
@@ -598,6 +677,8 @@ TEST(NoHang, ConfigurationThatIsADeviceIsRefused) {
 
 // Standard input from a pipe, as "postpeak /dev/stdin < file" or a program's output gives it.
 TEST(NoHang, ConfigurationFromAPipeIsRead) {
+    POSTPEAK_SKIP_ON_WINDOWS("FIFOs and /dev/stdin");
+#ifndef _WIN32
     SharedBbs bbs;
     std::string text = fixture::ReadFile(bbs.ConfigPath());
     std::string pipe = bbs.Work("../config.pipe");
@@ -615,11 +696,14 @@ TEST(NoHang, ConfigurationFromAPipeIsRead) {
     writer.join();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_TRUE(IsNewBulletin(bbs.Bulletin()));
+#endif
 }
 
 // A regular file whose read waits for events (a kernel's, such as a trace pipe) as a day's log is
 // a missing log, rather than a run that never ends.
 TEST(NoHang, SysopLogThatWouldBlockIsMissing) {
+    POSTPEAK_SKIP_ON_WINDOWS("a kernel's file whose read waits");
+#ifndef _WIN32
     const char* kWaiting = "/sys/kernel/tracing/trace_pipe";
     struct stat info {};
     int probe = open(kWaiting, O_RDONLY | O_NONBLOCK);
@@ -638,6 +722,7 @@ TEST(NoHang, SysopLogThatWouldBlockIsMissing) {
     EXPECT_EQ(outcome.signal, 0) << "the run had to be killed: it waited on the log";
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_TRUE(IsNewBulletin(bbs.Bulletin()));
+#endif
 }
 
 // A keyboard break ends the run wherever it is, with the caret and 255 as at a console write: a
@@ -650,6 +735,7 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
         std::function<void(SharedBbs&, program_run::Options&, int&)> prepare;
     };
     const Case cases[] = {
+#ifndef _WIN32  // FIFOs, sparse files and signals between processes
         {"read of a silent pipe",
          [](SharedBbs& b, program_run::Options&, int& keep) {
              fs::remove(b.ConfigPath());
@@ -663,6 +749,8 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
              ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
              close(fd);
          }},
+#endif
+        // On Windows the fault switch's SIGINT is a Ctrl-C at the console.
         {"interrupted open of the bulletin's directory",
          [](SharedBbs& b, program_run::Options& o, int&) {
              // Which open that is, from a run that records its operations.
@@ -671,10 +759,13 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
              recorded.environment["POSTPEAK_FAULT_LOG"] = operations;
              ASSERT_EQ(program_run::Run(recorded).exitCode, 0);
              fixture::WriteFile(b.BulletinPath(), kPrevious);
-             std::string out = fs::canonical(b.Out("")).string();
+             std::string out = fs::canonical(b.Out("")).generic_string();
              std::istringstream lines(fixture::ReadFile(operations));
-             for (std::string op, ordinal, path; lines >> op >> ordinal >> path;) {
-                 if (op == "open" && path == out) o = b.FaultOptions("open:" + ordinal + ":SIGINT");
+             for (std::string op, ordinal, path;
+                  lines >> op >> ordinal >> std::ws && std::getline(lines, path);) {
+                 if (op == "open" && Generic(path) == out) {
+                     o = b.FaultOptions("open:" + ordinal + ":SIGINT");
+                 }
              }
              ASSERT_EQ(o.environment.count("POSTPEAK_FAULT"), 1u);
          }},
@@ -685,13 +776,17 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
         program_run::Options options = bbs.Options();
         int keep = -1;
         c.prepare(bbs, options, keep);
+#ifndef _WIN32
         if (options.environment.count("POSTPEAK_FAULT") == 0) {
             options.signalToSend = SIGINT;
             options.signalAfterMilliseconds = 300;
         }
+#endif
         options.timeoutSeconds = 10;
         program_run::Outcome outcome = program_run::Run(options);
+#ifndef _WIN32
         if (keep >= 0) close(keep);
+#endif
         EXPECT_EQ(outcome.signal, 0) << "the run had to be killed: the break was not acted on";
         EXPECT_EQ(outcome.exitCode, 255) << outcome.errors << outcome.output;
         EXPECT_NE(outcome.output.find("^C"), std::string::npos) << outcome.output;
@@ -709,6 +804,7 @@ TEST(NoHang, KeyboardBreakStopsTheRunWhereverItWaits) {
 // A file size limit once killed the run (SIGXFSZ, exit 153) and left its temporary file behind;
 // the oversized write is now a failed write, and the temporary goes, named or not.
 TEST(NoHang, FileSizeLimitIsADiskWriteError) {
+    POSTPEAK_SKIP_ON_WINDOWS("a limit on the size of files (ulimit -f)");
     for (const char* faults : {"", "create:1:EOPNOTSUPP"}) {
         SCOPED_TRACE(*faults ? "a file system without unnamed files" : "unnamed temporary");
         SharedBbs bbs;
@@ -731,6 +827,7 @@ TEST(NoHang, FileSizeLimitIsADiskWriteError) {
 // not found". The run holds standard input, output and error, and the board file; the bulletin's
 // directory, in other case on the host, must be listed to be found.
 TEST(NoHang, NoFreeDescriptorIsTooManyOpenFiles) {
+    POSTPEAK_SKIP_ON_WINDOWS("a limit on open descriptors");
     SharedBbs bbs;
     fixture::MakeDirectories(bbs.Out("bulletins"));
     bbs.WriteConfig({"OUTPUTFILE D:\\BULLETINS\\BULLETIN.TXT"});
@@ -758,16 +855,16 @@ TEST(Leftovers, AreRemovedUnlessLiveOrAnotherUsers) {
                                      "BULLETIN.TXT.a1B2c3"};
     for (const std::string& name : gone) fixture::WriteFile(bbs.Out(name), "half");
     for (const std::string& name : kept) fixture::WriteFile(bbs.Out(name), "keep");
+#ifndef _WIN32  // a file of another user's
     if (geteuid() == 0) {
         kept.push_back(".BULLETIN.TXT.other1");
         fixture::WriteFile(bbs.Out(kept.back()), "keep");
         Lchown(bbs.Out(kept.back()), 12345, 12345);
     }
-    int live = open(bbs.Out(".BULLETIN.TXT.live00").c_str(), O_RDONLY);
-    ASSERT_GE(live, 0);
-    ASSERT_EQ(flock(live, LOCK_EX), 0);
+#endif
+    auto live = std::make_unique<HeldLock>(bbs.Out(".BULLETIN.TXT.live00"));
     program_run::Outcome outcome = program_run::Run(bbs.Options());
-    close(live);
+    live.reset();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
     std::set<std::string> expected(kept.begin(), kept.end());
     expected.insert("BULLETIN.TXT");

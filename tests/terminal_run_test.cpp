@@ -3,6 +3,14 @@
 // end, the terminal's settings as they were, and the job-control and ending signals.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+// Pseudo-terminals, termios, locales and job control are a POSIX host's; the Windows console's
+// screen is held against the Linux build's in tests/windows_console_test.sh.
+TEST(TerminalRun, OnAPseudoTerminal) {
+    GTEST_SKIP() << "needs a POSIX host: pseudo-terminals, termios and job control (the Windows "
+                    "console is tested by tests/windows_console_test.sh)";
+}
+#else
 #include <iconv.h>
 #include <signal.h>
 #include <termios.h>
@@ -546,3 +554,4 @@ TEST_F(TerminalRun, PlainModeCtrlCSaysSoOnStandardError) {
 }
 
 }  // namespace
+#endif

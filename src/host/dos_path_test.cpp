@@ -1,9 +1,11 @@
 #include "host/dos_path.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +141,9 @@ TEST_F(DosPathTest, ResolvesDosPathsOnTheLowerCaseTree) {
 
 // What a failure leaves noted for the sysop: how far the path maps on the host, and why not on.
 TEST_F(DosPathTest, FailuresAreNotedWithTheHostPathAndTheReason) {
+    POSTPEAK_SKIP_ON_WINDOWS(
+        "names in the case the disk has them (dos_path_win32_test.cpp has "
+        "Windows's)");
     const std::string tmp = fs::canonical(dir_.path()).string();
     EnvSetting driveF("POSTPEAK_DRIVE_F", (dir_ / "nowhere").c_str());
     struct NotedCase {
@@ -179,7 +184,10 @@ TEST_F(DosPathTest, FailuresAreNotedWithTheHostPathAndTheReason) {
 }
 
 TEST_F(DosPathTest, ADirectoryThatCannotBeListedIsTheReason) {
+    POSTPEAK_SKIP_ON_WINDOWS("a directory that may be searched but not listed");
+#ifndef _WIN32
     if (geteuid() == 0) GTEST_SKIP() << "root lists any directory";
+#endif
     fixture::MakeDirectories(dir_ / "c/locked/inner");
     fs::permissions(dir_ / "c/locked", fs::perms::owner_exec);
     std::string hostPath;
@@ -223,6 +231,8 @@ TEST_F(DosPathTest, OpensThroughThePathLayerGiveItsCodes) {
 // Every directory on the way lists as the lookup needs; with no descriptor free for a listing the
 // name cannot be looked up: "Too many open files", not "Path not found".
 TEST_F(DosPathTest, NoDescriptorForAListingIsTooManyOpenFiles) {
+    POSTPEAK_SKIP_ON_WINDOWS("a limit on open descriptors");
+#ifndef _WIN32
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     std::vector<int> held;
@@ -237,6 +247,7 @@ TEST_F(DosPathTest, NoDescriptorForAListingIsTooManyOpenFiles) {
     setrlimit(RLIMIT_NOFILE, &old);
     EXPECT_EQ(exact, 0);  // a name there as written needs no listing
     EXPECT_EQ(folded, 4);
+#endif
 }
 
 // What an open of a DOS path for reading gives: its code, and the file's first line.
@@ -262,6 +273,7 @@ Opened FirstLine(host::TextFile& file, int code) {
 // The log scan opens each day's log through the node's directory, held from one log to the next:
 // the files must be those that the whole paths name, whatever the directory and whatever the cut.
 TEST_F(DosPathTest, ADirectoryHeldOpensTheFilesThatThePathsName) {
+    POSTPEAK_SKIP_ON_WINDOWS("names told apart by case, and symbolic links");
     const std::string node = "c/pod/node1/";
     fixture::WriteFile(dir_ / (node + "sysop.log"), "day 0");
     fixture::WriteFile(dir_ / (node + "SYSOP1.LOG"), "day 1");

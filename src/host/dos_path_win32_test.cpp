@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/dos_path.h"
+#include "host/files_read.h"
 #include "host/record_file.h"
 #include "host/text_file.h"
 #include "host/win32_text.h"
@@ -86,6 +87,7 @@ TEST(DosPathWin32, MappedDrivesTakeWindowsPaths) {
     for (const std::string& mapping : {drive, drive + "\\"}) {
         SCOPED_TRACE(mapping);
         EnvSetting driveC("POSTPEAK_DRIVE_C", mapping);
+        host::ForgetFilesRead();  // as a new run, which may replace the bulletin read before
         host::RecordFile records;
         ASSERT_EQ(host::OpenRecordFile(records, "C:\\POD\\STATUS.DAT", 6), 0);
         uint8_t record[6] = {};

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/host_path.h"
 #include "host/run_codes.h"
 #include "support/fixture.h"
 #include "support/test_helpers.h"
@@ -18,17 +19,22 @@ struct TextCase {
     std::string text;
 };
 
+// The parenthesis of a failure line as the host shows it: with backslashes on Windows.
+std::string Shown(const std::string& text) {
+    return host::ShownHostText(text);
+}
+
 TEST(FailureNote, TextNamesTheOperationThePathsAndTheReason) {
     const TextCase cases[] = {
         {"everything",
          {3, "creating", "C:\\POD\\BULL\\TOP.ASC", "/srv/dos/c/pod/BULL/TOP.ASC",
           "no directory pod/BULL"},
-         "creating C:\\POD\\BULL\\TOP.ASC (host /srv/dos/c/pod/BULL/TOP.ASC: no directory "
-         "pod/BULL)"},
+         "creating C:\\POD\\BULL\\TOP.ASC" +
+             Shown(" (host /srv/dos/c/pod/BULL/TOP.ASC: no directory pod/BULL)")},
         {"no host path",
          {15, "opening", "D:\\X", "", "drive D: has no mapping"},
          "opening D:\\X (drive D: has no mapping)"},
-        {"no reason", {5, "opening", "X", "/x", ""}, "opening X (host /x)"},
+        {"no reason", {5, "opening", "X", "/x", ""}, "opening X" + Shown(" (host /x)")},
         {"nothing but the operation", {101, "writing", "", "", ""}, "writing"},
         // The DOS side is code page 437; the host's bytes are shown as they are.
         {"code page 437",
@@ -36,11 +42,11 @@ TEST(FailureNote, TextNamesTheOperationThePathsAndTheReason) {
           "C:\\M\x9A"
           "LL",
           "/c/M\xC3\x9CLL", "no such file"},
-         "opening C:\\MÜLL (host /c/MÜLL: no such file)"},
+         "opening C:\\MÜLL" + Shown(" (host /c/MÜLL: no such file)")},
         // Control characters reach no terminal: glyphs on the DOS side, "?" on the host's.
         {"control characters",
          {2, "opening", "C:\\\x1b[2J", "/c/\x1b[2J", "no such file"},
-         "opening C:\\←[2J (host /c/?[2J: no such file)"},
+         "opening C:\\←[2J" + Shown(" (host /c/?[2J: no such file)")},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +58,7 @@ TEST(FailureNote, TheOperationCompletesTheNoteOfTheLayerBelow) {
     host::NoteFailure(kPathNotFound, "", "C:\\X\\Y", "/c/X/Y", "no directory X");
     EXPECT_EQ(host::NoteOperation(kPathNotFound, "opening", "C:\\X\\Y"), kPathNotFound);
     EXPECT_EQ(host::FailureText(host::LastFailure()),
-              "opening C:\\X\\Y (host /c/X/Y: no directory X)");
+              "opening C:\\X\\Y" + Shown(" (host /c/X/Y: no directory X)"));
 
     // A note of another failure, or one complete already, is no part of this one.
     host::NoteFailure(kFileNotFound, "", "", "/c/a", "no such file");
@@ -82,14 +88,20 @@ TEST(FailureNote, PathOnHostTellsWhereADosPathIsAndLeavesTheNote) {
     test_helpers::EnvSetting driveD("POSTPEAK_DRIVE_D", nullptr);
     host::NoteFailure(kFileNotFound, "opening", "A", "/a", "no such file");
 
+#ifdef _WIN32  // names in the case given, which Windows finds in any
+    const std::string node1 = "/c/POD/NODE1", node2 = "/c/POD/NODE2: no directory POD/NODE2";
+#else  // in the case the disk has them
+    const std::string node1 = "/c/pod/node1", node2 = "/c/pod/NODE2: no directory pod/NODE2";
+#endif
     EXPECT_EQ(host::PathOnHost("C:\\POD\\NODE1\\"),
-              "C:\\POD\\NODE1\\ (host " + dir.path() + "/c/pod/node1)");
+              "C:\\POD\\NODE1\\" + Shown(" (host " + dir.path() + node1 + ")"));
     EXPECT_EQ(host::PathOnHost("C:\\POD\\NODE2\\"),
-              "C:\\POD\\NODE2\\ (host " + dir.path() + "/c/pod/NODE2: no directory pod/NODE2)");
+              "C:\\POD\\NODE2\\" + Shown(" (host " + dir.path() + node2 + ")"));
     EXPECT_EQ(host::PathOnHost("D:\\LOGS\\"),
               "D:\\LOGS\\ (drive D: has no mapping: set POSTPEAK_DRIVE_D to the host directory "
               "mounted as D:)");
-    EXPECT_EQ(host::FailureText(host::LastFailure()), "opening A (host /a: no such file)");
+    EXPECT_EQ(host::FailureText(host::LastFailure()),
+              "opening A" + Shown(" (host /a: no such file)"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/fixture.h"
+#include "support/posix_only.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class ListedNamesTest : public ::testing::Test {
 };
 
 TEST_F(ListedNamesTest, FindsTheEntryByTheRulesOfTheDosPathLayer) {
+    POSTPEAK_SKIP_ON_WINDOWS("names told apart by case, and names that are no UTF-8");
     struct NameCase {
         const char* what;
         std::string name;

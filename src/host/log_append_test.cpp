@@ -5,13 +5,20 @@
 #include <filesystem>
 #include <string>
 
+#include "host/files_read.h"
 #include "support/fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LogAppend, TheEntryTakesTheEndOfFileMarksPlace) {
+// Files that other tests read are no concern of these; their inode numbers may come again.
+class LogAppend : public ::testing::Test {
+  protected:
+    LogAppend() { host::ForgetFilesRead(); }
+};
+
+TEST_F(LogAppend, TheEntryTakesTheEndOfFileMarksPlace) {
     struct AppendCase {
         const char* what;
         std::string before;
@@ -40,7 +47,7 @@ TEST(LogAppend, TheEntryTakesTheEndOfFileMarksPlace) {
 // Whoever finds the log empty under its lock writes the header: a run that made the log and one
 // that opened it a moment later cannot both think it new. (An empty log was once continued
 // without a header.)
-TEST(LogAppend, ANewOrEmptyLogGetsTheHeaderFirst) {
+TEST_F(LogAppend, ANewOrEmptyLogGetsTheHeaderFirst) {
     fixture::TempDir dir;
     ASSERT_EQ(host::AppendToLog(dir / "new.log", "HEADER\r\n", "one\r\n"), 0);
     ASSERT_EQ(host::AppendToLog(dir / "new.log", "HEADER\r\n", "two\r\n"), 0);
@@ -50,13 +57,17 @@ TEST(LogAppend, ANewOrEmptyLogGetsTheHeaderFirst) {
     EXPECT_EQ(fixture::ReadFile(dir / "empty.log"), "HEADER\r\none\r\n");
 }
 
-TEST(LogAppend, WhatIsNoRegularFileIsRefused) {
+TEST_F(LogAppend, WhatIsNoRegularFileIsRefused) {
     fixture::TempDir dir;
     fixture::MakeDirectories(dir / "log.dir");
     EXPECT_EQ(host::AppendToLog(dir / "log.dir", "H", "e"), 5);
     EXPECT_EQ(host::AppendToLog(dir / "none/x.log", "H", "e"), 3);
+#ifdef _WIN32  // the null device by its Windows name
+    EXPECT_EQ(host::AppendToLog(dir / "NUL", "H", "e"), 5);
+#else
     fs::create_symlink("/dev/null", dir / "null.log");
     EXPECT_EQ(host::AppendToLog(dir / "null.log", "H", "e"), 5);
+#endif
     EXPECT_TRUE(fs::is_empty(dir / "log.dir"));
 }
 

@@ -155,6 +155,7 @@ TEST(TextFileReading, OpenFailures) {
     EXPECT_EQ(host::OpenTextForReading(file, dir / "none/x.log", host::FileKinds::RegularOrPipe),
               3);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::RegularOrPipe), 5);
+#ifndef _WIN32  // FIFOs and /dev/zero: a POSIX host's
     // A pipe with no writer must not hold the log scan.
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOnly), 5);
@@ -162,6 +163,7 @@ TEST(TextFileReading, OpenFailures) {
     EXPECT_EQ(host::OpenTextForReading(file, "/dev/zero", host::FileKinds::RegularOrPipe), 5);
     ASSERT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOrPipe), 0);
     EXPECT_EQ(host::CloseText(file), 0);
+#endif
 }
 
 class ReplacingTest : public ::testing::Test {
@@ -221,6 +223,7 @@ TEST_F(ReplacingTest, ASymbolicLinkHasItsTargetReplaced) {
 // It once made the file where the link pointed; but a link planted in a directory that others may
 // write would then make a file wherever its planter liked.
 TEST_F(ReplacingTest, ADanglingLinkIsNeverFollowedToMakeAFile) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fs::create_directory(dir_ / "real");
     fs::create_symlink("real/out.txt", dir_ / "link.txt");
     fs::create_symlink("gone/out.txt", dir_ / "far.txt");
@@ -233,6 +236,7 @@ TEST_F(ReplacingTest, ADanglingLinkIsNeverFollowedToMakeAFile) {
 }
 
 TEST_F(ReplacingTest, ALinkToADirectoryOrInALoopIsRefused) {
+    POSTPEAK_SKIP_ON_WINDOWS("symbolic links");
     fs::create_directory(dir_ / "real");
     fs::create_symlink("real", dir_ / "to_directory");
     fs::create_symlink("/", dir_ / "to_root");
@@ -246,6 +250,8 @@ TEST_F(ReplacingTest, ALinkToADirectoryOrInALoopIsRefused) {
 }
 
 TEST_F(ReplacingTest, APipeWithAReaderIsWrittenInPlace) {
+    POSTPEAK_SKIP_ON_WINDOWS("FIFOs (file_io_win32_test.cpp writes to NUL)");
+#ifndef _WIN32
     const std::string pipe = dir_ / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
@@ -263,6 +269,7 @@ TEST_F(ReplacingTest, APipeWithAReaderIsWrittenInPlace) {
     // With nobody to read it, at once and with nothing written, rather than waiting for ever.
     ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
     EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "lonely"), 5);
+#endif
 }
 
 TEST_F(ReplacingTest, FailuresLeaveTheOldFileAndNoTemporary) {

@@ -67,6 +67,14 @@ int ErrnoOf(unsigned long error) {
             return EPIPE;
         case ERROR_DIR_NOT_EMPTY:
             return ENOTEMPTY;
+        // Only the keyboard break's handler cancels a call (terminal_control_win32.cpp).
+        case ERROR_OPERATION_ABORTED:
+            return EINTR;
+        case ERROR_NOT_A_REPARSE_POINT:  // what readlink says of a name that is no link
+            return EINVAL;
+        case ERROR_NOT_SUPPORTED:
+        case ERROR_INVALID_FUNCTION:  // asked of a file system that has no such thing (FAT)
+            return EOPNOTSUPP;
         default:  // among them the disk's own failures: not ready, CRC, seek, read or write fault
             return EIO;
     }

@@ -40,6 +40,10 @@ std::vector<std::string> Environment(const Options& options) {
     return text;
 }
 
+std::string ConfigArgument(const std::string& hostPath, const std::string&) {
+    return hostPath;
+}
+
 Outcome Run(const Options& options) {
     fixture::TempDir capture;
     std::string outPath = capture / "stdout";

@@ -56,6 +56,11 @@ std::string Program(const Options& options);
 // The environment a run of these options gets, as NAME=value texts.
 std::vector<std::string> Environment(const Options& options);
 
+// The configuration as a run is given it: by its host path. On Windows a host path has a drive of
+// its own, which the run maps to the directory the test gave that drive, so there it is given by
+// dosPath, its DOS path on a drive the test maps.
+std::string ConfigArgument(const std::string& hostPath, const std::string& dosPath);
+
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);
 

@@ -89,6 +89,10 @@ HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
+std::string ConfigArgument(const std::string&, const std::string& dosPath) {
+    return dosPath;
+}
+
 Outcome Run(const Options& options) {
     if (options.memoryLimitBytes > 0) {
         throw std::runtime_error("a memory limit needs a POSIX host; the test should skip here");
