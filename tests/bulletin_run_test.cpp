@@ -297,6 +297,7 @@ class BulletinFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(BulletinFailure, EndsRunAndKeepsPreviousBulletin) {
     const FailureCase& c = GetParam();
+    if (std::string(c.name) == "FullDevice") POSTPEAK_SKIP_ON_WINDOWS("/dev/full");
     fixture::TempDir dir;
     Bbs bbs(dir.path());
     WeekOfPosts(bbs);

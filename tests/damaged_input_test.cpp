@@ -190,10 +190,11 @@ TEST(DamagedStatusFile, TruncatedRecordIsADiskReadError) {
 
     program_run::Outcome outcome = RunBounded(bbs, /*shortPause=*/true);
     EXPECT_EQ(outcome.exitCode, 100);
-    EXPECT_EQ(outcome.errors,
-              "PostPeak: run-time error 100: Disk read error: reading C:\\POD\\NODE1\\STATUS.DAT "
-              "(host " +
-                  StatusPath(bbs) + ": the file ends 6252 bytes into a 6253-byte record)\n");
+    EXPECT_TRUE(program_run::SameErrors(
+        outcome.errors,
+        "PostPeak: run-time error 100: Disk read error: reading C:\\POD\\NODE1\\STATUS.DAT "
+        "(host " +
+            StatusPath(bbs) + ": the file ends 6252 bytes into a 6253-byte record)\n"));
     EXPECT_TRUE(HasRow(outcome, "[> Runtime error     : 100.")) << outcome.output;
     EXPECT_FALSE(fixture::FileExists(bbs.BulletinPath()));
     std::string log = fixture::ReadFile(dir / "RUNERROR.LOG");

@@ -284,24 +284,6 @@ const Told kWarnings[] = {
     {"TooManyWarnings", nullptr, ManyLines(25), 0, ManyWarnings()},
 };
 
-// Standard error as expected, in the host's words: on Windows the host paths have "\\" between
-// their components and are in the case the DOS path asked for, which Windows's names ignore; so
-// there the texts are compared ignoring case.
-void ExpectErrors(const std::string& errors, const std::string& expected) {
-#ifdef _WIN32
-    auto folded = [](std::string text, bool backslashes) {
-        for (char& c : text) {
-            if (backslashes && c == '/') c = '\\';
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return text;
-    };
-    EXPECT_EQ(folded(errors, false), folded(expected, true)) << errors;
-#else
-    EXPECT_EQ(errors, expected);
-#endif
-}
-
 class ToldOnStandardError : public testing::TestWithParam<Told> {};
 
 TEST_P(ToldOnStandardError, InOneLineEach) {
@@ -324,7 +306,7 @@ TEST_P(ToldOnStandardError, InOneLineEach) {
 
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
-    ExpectErrors(outcome.errors, fixture::WithRoot(c.errors, dir.path()));
+    EXPECT_TRUE(program_run::SameErrors(outcome.errors, fixture::WithRoot(c.errors, dir.path())));
     // A run that ends in a run-time error logs it as before; one that succeeds logs nothing, and
     // so does one whose screen could not be shown at its end.
     EXPECT_EQ(fixture::FileExists(dir / "RUNERROR.LOG"), c.exitCode > 1 && c.outputPath.empty());

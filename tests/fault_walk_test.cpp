@@ -31,6 +31,8 @@ enum class Kind {
     Boards,
     Log,
     Bulletin,
+    BulletinTemporary,  // the new bulletin under its temporary name (where there are no unnamed
+                        // files)
     BulletinDirectory,
     ErrorLog,
     ErrorLogDirectory,
@@ -50,6 +52,8 @@ const char* KindName(Kind kind) {
             return "sysop log";
         case Kind::Bulletin:
             return "bulletin";
+        case Kind::BulletinTemporary:
+            return "bulletin's temporary";
         case Kind::BulletinDirectory:
             return "bulletin's directory";
         case Kind::ErrorLog:
@@ -83,7 +87,8 @@ Kind KindOf(const std::string& path) {
     if (name == "STATUS.DAT") return Kind::Status;
     if (name == "MBOARDS.DAT") return Kind::Boards;
     if (name.rfind("SYSOP", 0) == 0 && name.size() > 4 && name.ends_with(".LOG")) return Kind::Log;
-    if (name == "BULLETIN.TXT" || name.rfind(".BULLETIN.TXT.", 0) == 0) return Kind::Bulletin;
+    if (name == "BULLETIN.TXT") return Kind::Bulletin;
+    if (name.rfind(".BULLETIN.TXT.", 0) == 0) return Kind::BulletinTemporary;
     if (name == "RUNERROR.LOG") return Kind::ErrorLog;
     return Kind::Unknown;
 }
@@ -105,7 +110,8 @@ Kind KindOf(const Operation& operation) {
 }
 
 bool IsOutput(Kind kind) {
-    return kind == Kind::Bulletin || kind == Kind::BulletinDirectory || kind == Kind::ErrorLog ||
+    return kind == Kind::Bulletin || kind == Kind::BulletinTemporary ||
+           kind == Kind::BulletinDirectory || kind == Kind::ErrorLog ||
            kind == Kind::ErrorLogDirectory;
 }
 
@@ -158,7 +164,9 @@ struct Exception {
 // directory cannot be held open: its logs are opened by their paths.
 // The bulletin: a directory that is not there is 3; one that takes no new file has the bulletin
 // written in place; a lock or a mode or owner not given changes nothing for the run; a sync of the
-// directory comes after the new bulletin has its name.
+// directory comes after the new bulletin has its name. Under a temporary name the new file is
+// asked what it is, to see that the name is still its own (another run's clean-up might have
+// taken it): where that cannot be told, it is taken for its own.
 // RUNERROR.LOG: every failure breaks the report (an existing log that cannot be continued keeps
 // its entries) but these: its lock is not needed to keep the entry whole, and a log that vanishes
 // between the look and the open is looked for again (see ErrorLogOpenMeaning).
@@ -172,6 +180,7 @@ const Exception kExceptions[] = {
     {Kind::Bulletin, "create", "EACCES", Meaning::Ignored, 0},
     {Kind::Bulletin, "lock", nullptr, Meaning::Ignored, 0},
     {Kind::Bulletin, "permissions", nullptr, Meaning::Ignored, 0},
+    {Kind::BulletinTemporary, "size", nullptr, Meaning::Ignored, 0},
     {Kind::ErrorLogDirectory, "open", "ENOENT", Meaning::ReportBroken, 3},
     {Kind::ErrorLog, "lock", nullptr, Meaning::EndsRun, 0},
 };
@@ -189,6 +198,8 @@ MeaningAndCode MeaningOf(Kind kind, const Injection& injection) {
             return {e.meaning, e.code != 0 ? e.code : code};
         }
     }
+    // The temporary is the bulletin but for its own exceptions.
+    if (kind == Kind::BulletinTemporary) return MeaningOf(Kind::Bulletin, injection);
     return {IsErrorLog(kind) ? Meaning::ReportBroken : Meaning::EndsRun, code};
 }
 

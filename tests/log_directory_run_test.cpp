@@ -3,12 +3,14 @@
 // limit on open files, which the node's directory held open must not tighten.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/fixture.h"
+#include "support/posix_only.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
 
@@ -66,6 +68,18 @@ struct Operation {
     std::string path;
 };
 
+// A path as the fault switch's record is compared: as it is; on Windows with "/" between its
+// components and in small letters, as Windows's names ignore case.
+std::string Key(const std::string& path) {
+#ifdef _WIN32
+    std::string key = std::filesystem::path(path).generic_string();
+    for (char& c : key) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return key;
+#else
+    return path;
+#endif
+}
+
 std::vector<Operation> Operations(const std::string& log) {
     std::vector<Operation> operations;
     std::istringstream lines(log);
@@ -76,6 +90,7 @@ std::vector<Operation> Operations(const std::string& log) {
         long ordinal = 0;
         fields >> operation.op >> ordinal;
         std::getline(fields >> std::ws, operation.path);
+        operation.path = Key(operation.path);
         operations.push_back(operation);
     }
     return operations;
@@ -102,10 +117,21 @@ TEST_F(LowerCaseLogs, EachLogCostsAnOpenOrTwoAndEachDirectoryIsListedOnce) {
     }
     for (int node = 1; node <= kNodes; ++node) {
         SCOPED_TRACE("node " + std::to_string(node));
-        const std::string directory = bbs_.HostDirectory(node);
+        const std::string directory = Key(bbs_.HostDirectory(node));
         // Opened once for the node's scan; its logs are opened in it by name.
         EXPECT_EQ(opens[directory], 1);
         EXPECT_EQ(lists[directory], 1);
+#ifdef _WIN32
+        // Windows finds a name in any case by itself: one open for each day. (The directory is
+        // still listed once for the days without a log, in case a folder tells case apart, as
+        // one shared with WSL may.)
+        for (int day = 0; day <= kLastLog; ++day) {
+            SCOPED_TRACE("day " + std::to_string(day));
+            const std::string log = Key(directory + "/" + LogName(day, true));
+            EXPECT_EQ(opens[log], 1);
+            EXPECT_EQ(sizes[log], HasLog(node, day) ? 1 : 0);
+        }
+#else
         for (int day = 0; day <= kLastLog; ++day) {
             SCOPED_TRACE("day " + std::to_string(day));
             // The name asked for, which is not there, then the one on disk, once each.
@@ -114,6 +140,7 @@ TEST_F(LowerCaseLogs, EachLogCostsAnOpenOrTwoAndEachDirectoryIsListedOnce) {
             EXPECT_EQ(opens[onDisk], HasLog(node, day) ? 1 : 0);
             EXPECT_EQ(sizes[onDisk], HasLog(node, day) ? 1 : 0);
         }
+#endif
     }
 }
 
@@ -122,6 +149,7 @@ TEST_F(LowerCaseLogs, EachLogCostsAnOpenOrTwoAndEachDirectoryIsListedOnce) {
 // file, the node's directory and one log. Under the tightest limit on open files that lets a run
 // end well, every log is still counted.
 TEST_F(LowerCaseLogs, TheTightestLimitOnOpenFilesThatLetsARunEndWellCountsEveryLog) {
+    POSTPEAK_SKIP_ON_WINDOWS("a limit on open descriptors");
     program_run::Outcome free = bbs_.Run();
     ASSERT_EQ(free.exitCode, 0) << free.errors;
     const std::string bulletin = fixture::ReadFile(bbs_.BulletinPath());

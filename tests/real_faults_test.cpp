@@ -249,7 +249,7 @@ TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
                 c.failedReport + " RUNERROR.LOG (host " + fs::canonical(bbs.Work("")).string() +
                 "/RUNERROR.LOG: permission denied)";
     }
-    EXPECT_EQ(outcome.errors, told + "\n");
+    EXPECT_TRUE(program_run::SameErrors(outcome.errors, told + "\n"));
     std::string log = bbs.ErrorLog();
     if (c.entryWritten) {
         EXPECT_EQ(log.rfind(earlier, 0), 0u);

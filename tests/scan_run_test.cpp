@@ -207,7 +207,8 @@ TEST_P(MissingLogs, AreSkippedAndTheMeterStillAdvances) {
     program_run::Outcome outcome = bbs.Run();
 
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output << outcome.errors;
-    EXPECT_EQ(outcome.errors, fixture::WithRoot(GetParam().errors, dir.path()));
+    EXPECT_TRUE(
+        program_run::SameErrors(outcome.errors, fixture::WithRoot(GetParam().errors, dir.path())));
     // The line ends after a missing log leave no trace: the next message follows the frame.
     EXPECT_EQ(Rows(outcome, 9, 8), ScanRows(1, MeterLine(1, "SYSOP7.LOG", 40, 100)));
     EXPECT_EQ(sample_bbs::RankedCounts(fixture::ReadFile(bbs.BulletinPath())), GetParam().counts);
@@ -310,7 +311,8 @@ TEST_P(NodeStatusFailure, EndsTheRunWithTheErrorsCode) {
     program_run::Outcome outcome = bbs.RunWithShortPause();
 
     EXPECT_EQ(outcome.exitCode, broken.exitCode);
-    EXPECT_EQ(outcome.errors, fixture::WithRoot(broken.stderrLine, dir.path()));
+    EXPECT_TRUE(
+        program_run::SameErrors(outcome.errors, fixture::WithRoot(broken.stderrLine, dir.path())));
     EXPECT_EQ(Rows(outcome, 10, broken.rows.size()), broken.rows) << outcome.output;
     EXPECT_FALSE(fixture::FileExists(bbs.BulletinPath()));
     EXPECT_TRUE(fixture::FileExists(dir / "RUNERROR.LOG"));

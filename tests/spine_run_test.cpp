@@ -258,10 +258,10 @@ TEST(RunError, MissingConfigurationFileIsReportedAndLogged) {
 
     EXPECT_GE(lasted.count(), 4.9) << "the report's pause was cut short";
     EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.errors,
-              "PostPeak: run-time error 2: File not found: opening missing.cfg (host " +
-                  std::filesystem::canonical(dir.path()).string() +
-                  "/missing.cfg: no such file)\n");
+    EXPECT_TRUE(program_run::SameErrors(
+        outcome.errors, "PostPeak: run-time error 2: File not found: opening missing.cfg (host " +
+                            std::filesystem::canonical(dir.path()).string() +
+                            "/missing.cfg: no such file)\n"));
     EXPECT_EQ(Normalised(outcome.rows), FinalRows("MISSING.CFG", kFileNotFound));
 
     ASSERT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"RUNERROR.LOG"});
@@ -277,10 +277,11 @@ TEST(RunError, SecondErrorAppendsAnEntryWithoutASecondHeader) {
     program_run::Outcome first = program_run::Run(
         {.workingDirectory = dir.path(), .arguments = {"nodir/missing.cfg"}, .shortPause = true});
     EXPECT_EQ(first.exitCode, 3);
-    EXPECT_EQ(first.errors,
-              "PostPeak: run-time error 3: Path not found: opening nodir/missing.cfg (host " +
-                  std::filesystem::canonical(dir.path()).string() +
-                  "/nodir/missing.cfg: no directory nodir)\n");
+    EXPECT_TRUE(program_run::SameErrors(
+        first.errors,
+        "PostPeak: run-time error 3: Path not found: opening nodir/missing.cfg (host " +
+            std::filesystem::canonical(dir.path()).string() +
+            "/nodir/missing.cfg: no directory nodir)\n"));
     EXPECT_EQ(Normalised(first.rows), FinalRows("NODIR/MISSING.CFG", kPathNotFound));
 
     program_run::Outcome second = program_run::Run(

@@ -84,6 +84,17 @@ class FaultSwitchTest : public ::testing::Test {
     std::optional<EnvSetting> log_;
 };
 
+// A host's documented refusal, where it has no such thing, taken as its answer: Windows keeps no
+// promise for a directory's names (Sync: EINVAL) and gives no file to another owner (SetOwner:
+// EPERM), and its symbolic links are not made here (ReadLinkIn of a file: EINVAL).
+int Answered(int error) {
+#ifdef _WIN32
+    return error == EINVAL || error == EPERM ? 0 : error;
+#else
+    return error;
+#endif
+}
+
 TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     file_io::Handle& reading = Opened("f", OpenMode::Read);
     file_io::Handle& closing = Opened("f", OpenMode::Read);
@@ -92,7 +103,12 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
     ASSERT_EQ(file_io::OpenDirectory(file_io::kNoHandle, Path("."), directory), 0);
     file_io::Handle& updating = handles_.emplace_back(file_io::kNoHandle);
     ASSERT_EQ(file_io::OpenIn(directory, "t", OpenMode::Append, updating), 0);
-    fs::create_symlink("f", Path("link"));
+#ifdef _WIN32
+    const std::string link = "f";
+#else
+    const std::string link = "link";
+    fs::create_symlink("f", Path(link));
+#endif
     char buffer[8];
     size_t got = 0;
     file_io::FileInfo info;
@@ -154,7 +170,9 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         {"rename", [&] { return file_io::RenameIn(directory, "new", "renamed"); }, {"rename"}},
         {"mode", [&] { return file_io::SetPermissions(updating, 0600); }, {"permissions"}},
         {"owner",
-         [&] { return file_io::SetOwner(updating, file_io::RunningUser(), 0xFFFFFFFF); },
+         [&] {
+             return Answered(file_io::SetOwner(updating, file_io::RunningUser(), 0xFFFFFFFF));
+         },
          {"permissions"}},
         {"lock", [&] { return file_io::Lock(updating, 0); }, {"lock"}},
         {"stat", [&] { return file_io::Stat(reading, info); }, {"size"}},
@@ -170,7 +188,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
          [&] { return file_io::WriteAll(updating, "cd", 2, file_io::WriteKind::Flush); },
          {"flush"}},
         {"sync", [&] { return file_io::Sync(updating); }, {"flush"}},
-        {"sync a directory", [&] { return file_io::Sync(directory); }, {"flush"}},
+        {"sync a directory", [&] { return Answered(file_io::Sync(directory)); }, {"flush"}},
         {"close", [&] { return file_io::Close(closing); }, {"close"}},
         {"list", [&] { return file_io::ListDirectory(Path("."), listing); }, {"list"}},
         {"open a directory to search",
@@ -191,7 +209,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
              std::string text;
              int errors = file_io::ProbePath(Path("f"), false, info) +
                           file_io::ProbeIn(directory, "f", info) +
-                          file_io::ReadLinkIn(directory, "link", text) +
+                          Answered(file_io::ReadLinkIn(directory, link, text)) +
                           file_io::ListIn(directory, names) + file_io::WouldBlock(reading) +
                           file_io::RemoveIn(directory, "renamed");
              file_io::RunningUser();

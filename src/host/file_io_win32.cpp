@@ -64,9 +64,15 @@ struct OpenFile {
     bool directory = false;
     bool append = false;  // every write goes to the end of the file
 };
-std::vector<OpenFile> openFiles;
+// The table outlives every other object of the program: a file or directory held by one that is
+// destroyed at the process's exit (a record file, a text file) gives its handle back then.
+std::vector<OpenFile>& OpenFiles() {
+    static auto* table = new std::vector<OpenFile>();
+    return *table;
+}
 
 OpenFile* Entry(Handle handle) {
+    std::vector<OpenFile>& openFiles = OpenFiles();
     if (handle < 0 || static_cast<size_t>(handle) >= openFiles.size()) return nullptr;
     OpenFile& entry = openFiles[static_cast<size_t>(handle)];
     return entry.used ? &entry : nullptr;
@@ -80,6 +86,7 @@ bool Lookup(Handle handle, HANDLE& native) {
 }
 
 Handle Adopt(OpenFile file) {
+    std::vector<OpenFile>& openFiles = OpenFiles();
     size_t index = 0;
     while (index < openFiles.size() && openFiles[index].used) ++index;
     if (index == openFiles.size()) openFiles.emplace_back();
@@ -140,12 +147,20 @@ HANDLE OpenNative(const std::string& path, DWORD access, DWORD share, DWORD disp
 // Owners as numbers: the index (from 1) of their security identifier among those met so far. The
 // running user's identifiers, the token's user and the owner it gives new files (Administrators,
 // for an elevated run), come first and share one number.
-std::vector<std::vector<uint8_t>> ownerIdentifiers;
-std::vector<uint32_t> ownerNumbers;
-uint32_t unreadOwners = 0;
+struct Owners {
+    std::vector<std::vector<uint8_t>> identifiers;
+    std::vector<uint32_t> numbers;
+    uint32_t unread = 0;
+};
+Owners& KnownOwners() {  // as long-lived as the table of open files
+    static auto* owners = new Owners();
+    return *owners;
+}
 constexpr uint32_t kUnreadOwner = 0x80000000;  // and up: an owner that could not be read
 
 uint32_t Number(PSID sid, uint32_t number) {
+    std::vector<std::vector<uint8_t>>& ownerIdentifiers = KnownOwners().identifiers;
+    std::vector<uint32_t>& ownerNumbers = KnownOwners().numbers;
     auto* bytes = static_cast<const uint8_t*>(sid);
     DWORD length = GetLengthSid(sid);
     for (size_t i = 0; i < ownerIdentifiers.size(); ++i) {
@@ -163,6 +178,8 @@ uint32_t Number(PSID sid, uint32_t number) {
 constexpr uint32_t kRunningUser = 1;
 
 void NoteRunningUser() {
+    std::vector<std::vector<uint8_t>>& ownerIdentifiers = KnownOwners().identifiers;
+    std::vector<uint32_t>& ownerNumbers = KnownOwners().numbers;
     if (!ownerIdentifiers.empty()) return;
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
@@ -192,10 +209,10 @@ uint32_t OwnerOf(HANDLE native) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                         nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
-        return kUnreadOwner + unreadOwners++;
+        return kUnreadOwner + KnownOwners().unread++;
     }
-    uint32_t number =
-        owner != nullptr && IsValidSid(owner) ? Number(owner, 0) : kUnreadOwner + unreadOwners++;
+    uint32_t number = owner != nullptr && IsValidSid(owner) ? Number(owner, 0)
+                                                            : kUnreadOwner + KnownOwners().unread++;
     LocalFree(descriptor);
     return number;
 }
@@ -814,9 +831,8 @@ namespace host {
 
 // The full path the handle was opened by: what the fault switch's record names.
 std::string HandlePath(file_io::Handle handle) {
-    if (handle >= 0 && static_cast<size_t>(handle) < file_io::openFiles.size() &&
-        file_io::openFiles[static_cast<size_t>(handle)].used) {
-        return file_io::FullPath(file_io::openFiles[static_cast<size_t>(handle)].path);
+    if (const file_io::OpenFile* entry = file_io::Entry(handle)) {
+        return file_io::FullPath(entry->path);
     }
     return "fd:" + std::to_string(handle);
 }

@@ -8,6 +8,9 @@
 // Standard output a file or a pipe (the Task Scheduler's, a redirection): the plain renderer, the
 // final screen as UTF-8 text, byte for byte what a Linux host writes in a UTF-8 locale.
 #include <windows.h>
+// After windows.h: the C runtime's own.
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,6 +45,15 @@ std::string pending;       // what waits for the next write (a bell)
 ScreenCells latest;
 ScreenCursor latestCursor;
 bool haveLatest = false;
+
+// What the C runtime writes to standard output and error (--help and --version, before the
+// screen starts) goes as it is, with no CR put before each LF: binary, as every file of the
+// program's own, so that a line ends as on Linux. Set before main runs.
+const bool binaryStandardStreams = [] {
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+    (void)_setmode(_fileno(stderr), _O_BINARY);
+    return true;
+}();
 
 HANDLE Output() {
     return GetStdHandle(STD_OUTPUT_HANDLE);

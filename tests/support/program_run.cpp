@@ -40,6 +40,13 @@ std::vector<std::string> Environment(const Options& options) {
     return text;
 }
 
+testing::AssertionResult SameErrors(const std::string& errors, const std::string& expected) {
+    if (errors == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "standard error is\n"
+                                       << errors << "where expected was\n"
+                                       << expected;
+}
+
 std::string ConfigArgument(const std::string& hostPath, const std::string&) {
     return hostPath;
 }

@@ -2,6 +2,8 @@
 // showed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -60,6 +62,12 @@ std::vector<std::string> Environment(const Options& options);
 // its own, which the run maps to the directory the test gave that drive, so there it is given by
 // dosPath, its DOS path on a drive the test maps.
 std::string ConfigArgument(const std::string& hostPath, const std::string& dosPath);
+
+// Whether standard error is what a test expects, written as the host writes it: the same text;
+// on Windows, whose host paths have "\\" between their components and stand in the case the DOS
+// path asked for (Windows's names ignore case), with every "/" of a line's host part (from its
+// first parenthesis) as "\\", and ignoring the case of A-Z.
+testing::AssertionResult SameErrors(const std::string& errors, const std::string& expected);
 
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);

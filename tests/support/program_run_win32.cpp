@@ -89,6 +89,24 @@ HANDLE Inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
+// The host's part of a line is in the parenthesis after the DOS path, which stays as given.
+testing::AssertionResult SameErrors(const std::string& errors, const std::string& expected) {
+    auto folded = [](std::string text, bool hostPaths) {
+        bool inHostPart = false;
+        for (char& c : text) {
+            if (c == '(') inHostPart = true;
+            if (c == '\n') inHostPart = false;
+            if (hostPaths && inHostPart && c == '/') c = '\\';
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    if (folded(errors, false) == folded(expected, true)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "standard error is\n"
+                                       << errors << "where expected was\n"
+                                       << expected << "(as Windows writes its host paths)";
+}
+
 std::string ConfigArgument(const std::string&, const std::string& dosPath) {
     return dosPath;
 }
