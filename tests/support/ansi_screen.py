@@ -1,11 +1,9 @@
-""
-    "Shows what an 80x25 ANSI terminal displays after receiving a file's bytes.
+"""Shows what an 80x25 ANSI terminal displays after receiving a file's bytes.
 
     ansi_screen.py FILE
 
-        Prints the
-            screen's rows, without trailing blanks and without the empty rows at the end; then a line
-    "--"; then one line per row of the colour each cell was drawn in: k r g y b m c w for the
+Prints the screen's rows, without trailing blanks and without the empty rows at the end; then a
+line "--"; then one line per row of the colour each cell was drawn in: k r g y b m c w for the
 dark colours black, red, green, brown, blue, magenta, cyan and light grey, the capital letter for
 the bright one, "." for the terminal's default colour and "!" for reverse video. A line feed
 also returns the cursor to column 1, as a terminal's output processing does.

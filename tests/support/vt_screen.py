@@ -1,10 +1,8 @@
-""
-    "Shows what a terminal displays after receiving a program's output, through pyte.
+"""Shows what a terminal displays after receiving a program's output, through pyte.
 
-    vt_screen.py ENCODING COLSxROWS
-    : FILE [COLSxROWS:FILE...]
+    vt_screen.py ENCODING COLSxROWS:FILE [COLSxROWS:FILE ...]
 
-      Each FILE holds the bytes the terminal received while it had that size; between them the
+Each FILE holds the bytes the terminal received while it had that size; between them the
 terminal is resized, as a window is. ENCODING is the terminal's character set (a Python codec
 name). Prints, in that character set:
 
