@@ -1,8 +1,10 @@
 #!/bin/sh
-# The Windows build against the Linux build on the sample BBS: both run on the same tree, one
-# after the other, and must write the same bulletin (but for its date line), show the same final
-# screen (but for the time the run took) and end alike; then, with the board file gone, write the
-# same RUNERROR.LOG entry (but for its time) and end with the same code.
+# The Windows build against the Linux build, on the sample BBS and on trees made from it the way
+# the whole-run tests make theirs: both builds run on the same tree, one after the other, and must
+# end alike, write the same bulletin (but for its date line), show the same final screen (but for
+# the time the run took), append the same RUNERROR.LOG entry (but for its time) and say the same
+# on standard error, where a host path may stand as each host writes it (Windows: Z:\..., with
+# "\" and in the case asked for; its names ignore case).
 #   windows_sample_test.sh SOURCE_DIR NATIVE_BUILD WINDOWS_BUILD EMULATOR...
 # NATIVE_BUILD is a Linux test build (postpeak, postpeak_faults, make_sample_bbs); EMULATOR the
 # command that runs a Windows program (wine). Exits with 77, a skip, when the Linux build is not
@@ -31,64 +33,138 @@ for word in "$@"; do
     printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")" >>"$emulator"
 done
 printf ' "$@"\n' >>"$emulator"
-"$native/make_sample_bbs" "$source_dir/examples/sample-bbs.txt" "$work/sample" >/dev/null
-cd "$work/sample"
-bulletin=c/pod/bullets/TOPPOSTS.ASC
-failed=0
 
+tree=$work/tree
+bulletin=$tree/c/pod/bullets/TOPPOSTS.ASC
+config=$tree/c/pod/postpeak.cfg
 # wine sees the host's root as drive Z:.
-windows_drive_c="Z:$(printf '%s' "$work/sample/c" | tr / '\\')"
+windows_tree="Z:$(printf '%s' "$tree" | tr / '\\')"
+failed=0
+cases=0
 
-# run NAME DRIVE_C COMMAND...: runs COMMAND on the sample, keeping what it showed and wrote as
-# NAME.*
-run() {
-    name=$1
-    drive_c=$2
-    shift 2
-    status=0
-    POSTPEAK_DRIVE_C=$drive_c POSTPEAK_PAUSE_MS=0 "$@" 'C:\POD\POSTPEAK.CFG' \
-        >"$work/$name.screen" 2>"$work/$name.errors" || status=$?
-    echo "$status" >"$work/$name.status"
-    if [ -f "$bulletin" ]; then mv "$bulletin" "$work/$name.bulletin"; fi
-    if [ -f RUNERROR.LOG ]; then mv RUNERROR.LOG "$work/$name.log"; fi
+fresh_tree() {
+    rm -rf "$tree"
+    "$native/make_sample_bbs" "$source_dir/examples/sample-bbs.txt" "$tree" >/dev/null
 }
 
-# same WHAT FILE SED_SCRIPT: the Linux and the Windows FILE, each through SED_SCRIPT, are equal.
-same() {
-    sed -e "$3" "$work/linux.$2" >"$work/linux.$2.compared"
-    sed -e "$3" "$work/windows.$2" >"$work/windows.$2.compared"
-    if cmp -s "$work/linux.$2.compared" "$work/windows.$2.compared"; then
-        echo "same $1"
+# program HOST [ARGUMENT...]: the build of HOST (linux, windows), the one with the fault switch
+# when BUILD is "faults" (for a run that ends in an error: its pause is cut short).
+program() {
+    name=postpeak
+    [ "${BUILD:-}" = faults ] && name=postpeak_faults
+    if [ "$1" = linux ]; then
+        shift
+        POSTPEAK_DRIVE_C=$tree/c "$native/$name" "$@"
     else
-        echo "DIFFERENT $1:"
-        diff "$work/linux.$2.compared" "$work/windows.$2.compared" | head -20 | cat -A
+        shift
+        POSTPEAK_DRIVE_C=$windows_tree\\c sh "$emulator" "$windows/$name.exe" "$@"
+    fi
+}
+
+# run HOST [ARGUMENT...]: runs HOST's build on the tree with the faults of FAULT, keeping what it
+# showed and wrote as HOST.*; the tree's bulletin is put back as it was before, for the other one.
+run() {
+    host=$1
+    rm -f "$work/$host".*
+    [ -f "$bulletin" ] && cp -p "$bulletin" "$work/before.bulletin"
+    status=0
+    (cd "$tree" && POSTPEAK_PAUSE_MS=0 POSTPEAK_FAULT=${FAULT:-} \
+        program "$@" >"$work/$host.screen" 2>"$work/$host.errors" </dev/null) || status=$?
+    echo "$status" >"$work/$host.status"
+    if [ -f "$bulletin" ]; then mv "$bulletin" "$work/$host.bulletin"; fi
+    if [ -f "$work/before.bulletin" ]; then mv "$work/before.bulletin" "$bulletin"; fi
+    if [ -f "$tree/RUNERROR.LOG" ]; then mv "$tree/RUNERROR.LOG" "$work/$host.log"; fi
+    ls -A "$tree/c/pod/bullets" >"$work/$host.names"
+}
+
+# Standard error with the tree's place on either host as ROOT, and each host part of a line
+# (from "(host ") with "/" between components and in small letters.
+host_parts='s|(host [^)]*)|\L&|; :a; s|\((host [^)]*\)\\|\1/|; ta'
+errors_seen() {
+    sed -e "s|$(printf '%s' "$windows_tree" | sed 's/[\\.]/\\&/g')|ROOT|g" -e "s|$tree|ROOT|g" \
+        -e "$host_parts" "$1"
+}
+
+# same CASE WHAT FILE SED_SCRIPT: the Linux and the Windows FILE, each through SED_SCRIPT, are
+# equal; a file that neither wrote is the same too.
+same() {
+    for host in linux windows; do
+        if [ -f "$work/$host.$3" ]; then
+            if [ "$3" = errors ]; then
+                errors_seen "$work/$host.$3" >"$work/$host.$3.compared"
+            else
+                sed -e "$4" "$work/$host.$3" >"$work/$host.$3.compared"
+            fi
+        else
+            echo "(none)" >"$work/$host.$3.compared"
+        fi
+    done
+    if cmp -s "$work/linux.$3.compared" "$work/windows.$3.compared"; then
+        echo "$1: same $2"
+    else
+        echo "$1: DIFFERENT $2:"
+        diff "$work/linux.$3.compared" "$work/windows.$3.compared" | head -20 | cat -A
         failed=1
     fi
 }
 
-run linux "$work/sample/c" "$native/postpeak"
-run windows "$windows_drive_c" sh "$emulator" "$windows/postpeak.exe"
-for kind in bulletin screen; do
-    if [ ! -f "$work/linux.$kind" ] || [ ! -f "$work/windows.$kind" ]; then
-        echo "DIFFERENT: a $kind is missing"; failed=1
-    fi
-done
-if [ "$failed" -eq 0 ]; then
-    same "exit code" status ''
-    same "bulletin, but for the date line" bulletin '/As Of /d'
-    same "final screen, but for the time taken" screen 's/active for [0-9.]* seconds/active for/'
-    same "standard error" errors ''
-fi
+# compare CASE [ARGUMENT...]: both builds on the tree as it stands, and all they leave compared.
+compare() {
+    name=$1
+    shift
+    cases=$((cases + 1))
+    run linux "$@"
+    run windows "$@"
+    echo "$name: exit code $(cat "$work/linux.status"), $(wc -l <"$work/linux.errors") lines" \
+         "on standard error, RUNERROR.LOG $([ -f "$work/linux.log" ] && echo written || echo none)"
+    same "$name" "exit code" status ''
+    same "$name" "bulletin, but for the date line" bulletin '/As Of /d'
+    same "$name" "bulletin's directory" names ''
+    same "$name" "final screen, but for the time taken" screen 's/active for [0-9.]* seconds/active for/'
+    same "$name" "RUNERROR.LOG, but for the time of the error" log '/^Time of error /d'
+    same "$name" "standard error" errors ''
+}
 
-mv c/pod/msgs/mboards.dat "$work/mboards.dat"
-run linux "$work/sample/c" "$native/postpeak_faults"
-run windows "$windows_drive_c" sh "$emulator" "$windows/postpeak_faults.exe"
-if [ ! -f "$work/linux.log" ] || [ ! -f "$work/windows.log" ]; then
-    echo "DIFFERENT: a RUNERROR.LOG is missing"; failed=1
-else
-    same "exit code of the failed run" status ''
-    same "RUNERROR.LOG, but for the time of the error" log '/^Time of error /d'
-    same "screen of the failed run" screen ''
-    same "standard error of the failed run" errors ''
-fi
+# The sample, as the README runs it, a new bulletin and then one in place of the last.
+fresh_tree
+compare "sample BBS" 'C:\POD\POSTPEAK.CFG'
+cp "$work/linux.bulletin" "$bulletin"
+compare "sample BBS, yesterday's bulletin replaced" 'C:\POD\POSTPEAK.CFG'
+
+# The configuration as many editors save it and a sysop mistypes it: a byte order mark before
+# the first comment, a blank after the bulletin's path, a misspelt keyword and a number that is
+# none, fewer bases and net boards too.
+fresh_tree
+{
+    printf '\357\273\277'
+    sed -e 's/^\(OUTPUTFILE .*\)\r$/\1 \r/' "$config"
+    printf 'USENET\r\nNUMBASES 3\r\nUSEECHOO\r\nTOPSL 50 ; all\r\n'
+} >"$config.new"
+mv "$config.new" "$config"
+compare "configuration with a mark, a blank and mistakes" 'C:\POD\POSTPEAK.CFG'
+
+# The usage screen, the days out of range and --help.
+compare "usage screen"
+fresh_tree
+printf 'LASTLOG 300\r\n' >>"$config"
+compare "days out of range" 'C:\POD\POSTPEAK.CFG'
+compare "--help" --help
+
+# Run-time errors, reported in RUNERROR.LOG: a node's directory on a drive with no mapping, the
+# board file gone, the disk full when the bulletin is written, the bulletin that cannot be put in
+# place (the name of a file that is no unnamed one on either host), with the old one kept.
+fresh_tree
+sed -e 's/^NODE2BBSDIR .*\r$/NODE2BBSDIR D:\\NODE2\\\r/' "$config" >"$config.new"
+mv "$config.new" "$config"
+BUILD=faults compare "a node on a drive with no mapping" 'C:\POD\POSTPEAK.CFG'
+fresh_tree
+mv "$tree/c/pod/msgs/mboards.dat" "$work/mboards.dat"
+BUILD=faults compare "board file missing" 'C:\POD\POSTPEAK.CFG'
+fresh_tree
+printf "yesterday's bulletin\r\n" >"$bulletin"
+BUILD=faults FAULT=flush:1:ENOSPC compare "disk full at the bulletin" 'C:\POD\POSTPEAK.CFG'
+fresh_tree
+BUILD=faults FAULT=rename:1:EXDEV compare "a bulletin not put in place" 'C:\POD\POSTPEAK.CFG'
+
+echo "$cases trees compared"
 exit "$failed"
