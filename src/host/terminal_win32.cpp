@@ -55,6 +55,13 @@ const bool binaryStandardStreams = [] {
     return true;
 }();
 
+// Wine's console (wine 8) takes the mode of virtual terminal processing but does not carry the
+// sequences out: there the console API draws, as on a Windows before 10.
+bool UnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 HANDLE Output() {
     return GetStdHandle(STD_OUTPUT_HANDLE);
 }
@@ -178,10 +185,11 @@ int DrawWithConsoleApi(bool finishing) {
                                     std::clamp(latestCursor.row - view.top + 1, 1, view.rows)));
         return 0;
     }
-    // Handed back: the console's own colours, the cursor at the start of the line below.
+    // Handed back: the console's own colours, the cursor at the start of the line below. A blank
+    // in those colours there, so that a console drawn on a terminal (wine's) sends them too.
     SetConsoleTextAttribute(out, plainAttribute);
     SetConsoleCursorPosition(out, At(window, 1, std::clamp(lowest - view.top + 1, 1, view.rows)));
-    return WriteAll(out, "\n");
+    return WriteAll(out, "\n \r");
 }
 
 // One frame of the latest screen; at the end, with the console handed back below it. A window
@@ -207,7 +215,7 @@ void StartScreen() {
     if (renderer == Renderer::Terminal && GetConsoleScreenBufferInfo(Output(), &screen)) {
         plainAttribute = screen.wAttributes;
     }
-    virtualTerminal = renderer == Renderer::Terminal && win32::TakeConsoleOutput();
+    virtualTerminal = renderer == Renderer::Terminal && !UnderWine() && win32::TakeConsoleOutput();
     view = Viewport{};
     shown = ShownCells{};
     scrolledOff = false;
