@@ -54,6 +54,15 @@ int WriteOut(TextFile& file, file_io::WriteKind kind) {
     return 0;
 }
 
+// A file just opened for reading, under the paths that name it in a failure's note.
+void StartReading(TextFile& file, const std::string& dosPath, const std::string& hostPath,
+                  uint8_t* buffer, size_t capacity) {
+    file.output = false;
+    file.dosPath = dosPath;
+    file.hostPath = hostPath;
+    UseBuffer(file, buffer, capacity);
+}
+
 }  // namespace
 
 TextFile::~TextFile() {
@@ -68,10 +77,7 @@ int OpenTextForReading(TextFile& file, const std::string& path, FileKinds kinds,
     if (int code = OpenChecked(hostPath, kinds, file.handle, info)) {
         return NoteOperation(code, "opening", path);
     }
-    file.output = false;
-    file.dosPath = path;
-    file.hostPath = hostPath;
-    UseBuffer(file, buffer, capacity);
+    StartReading(file, path, hostPath, buffer, capacity);
     return 0;
 }
 
@@ -86,10 +92,7 @@ int OpenTextForReadingIn(DosDirectory& directory, TextFile& file, const std::str
     if (int code = OpenRegularIn(directory, name, file.handle, info, hostPath)) {
         return NoteOperation(code, "opening", path);
     }
-    file.output = false;
-    file.dosPath = path;
-    file.hostPath = hostPath;
-    UseBuffer(file, buffer, capacity);
+    StartReading(file, path, hostPath, buffer, capacity);
     return 0;
 }
 
