@@ -170,9 +170,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         {"rename", [&] { return file_io::RenameIn(directory, "new", "renamed"); }, {"rename"}},
         {"mode", [&] { return file_io::SetPermissions(updating, 0600); }, {"permissions"}},
         {"owner",
-         [&] {
-             return Answered(file_io::SetOwner(updating, file_io::RunningUser(), 0xFFFFFFFF));
-         },
+         [&] { return Answered(file_io::SetOwner(updating, file_io::RunningUser(), 0xFFFFFFFF)); },
          {"permissions"}},
         {"lock", [&] { return file_io::Lock(updating, 0); }, {"lock"}},
         {"stat", [&] { return file_io::Stat(reading, info); }, {"size"}},
