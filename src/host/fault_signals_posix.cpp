@@ -1,5 +1,8 @@
+// The fault switch's signals on a POSIX host: the real ones, raised in the process itself.
+#include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <iterator>
 
 #include "host/fault_signals.h"
 
@@ -20,10 +23,9 @@ constexpr SignalName kSignals[] = {
 }  // namespace
 
 int FaultSignalNamed(std::string_view name) {
-    for (const SignalName& signal : kSignals) {
-        if (name == signal.name) return signal.value;
-    }
-    return 0;
+    const auto* found = std::find_if(std::begin(kSignals), std::end(kSignals),
+                                     [&](const SignalName& signal) { return name == signal.name; });
+    return found == std::end(kSignals) ? 0 : found->value;
 }
 
 void RaiseFaultSignal(int signal) {

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include "host/fault_signals.h"
 #include "host/terminal.h"
@@ -39,10 +41,9 @@ constexpr UINT kKilledExitCode = 128 + kKill;
 }  // namespace
 
 int FaultSignalNamed(std::string_view name) {
-    for (const SignalName& signal : kSignals) {
-        if (name == signal.name) return signal.value;
-    }
-    return 0;
+    const auto* found = std::find_if(std::begin(kSignals), std::end(kSignals),
+                                     [&](const SignalName& signal) { return name == signal.name; });
+    return found == std::end(kSignals) ? 0 : found->value;
 }
 
 void RaiseFaultSignal(int signal) {

@@ -1,7 +1,9 @@
 // The host's reason for a failure, on Windows: the file layer gives Windows's failures as errno
 // values (win32_errors.h), and the C runtime has words for few of them, so they are ours, in the
 // words a Linux host uses: a failure line reads the same on both.
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "host/failure_note.h"
 
@@ -49,10 +51,9 @@ constexpr Reason kReasons[] = {
 }  // namespace
 
 std::string HostReason(int error) {
-    for (const Reason& reason : kReasons) {
-        if (reason.error == error) return reason.words;
-    }
-    return "error " + std::to_string(error);
+    const auto* found = std::find_if(std::begin(kReasons), std::end(kReasons),
+                                     [&](const Reason& reason) { return reason.error == error; });
+    return found == std::end(kReasons) ? "error " + std::to_string(error) : found->words;
 }
 
 }  // namespace host
