@@ -149,4 +149,23 @@ int ListDirectory(const std::string& path, std::string& names) {
     return native::ListDirectory(path, names);
 }
 
+namespace native {
+
+std::string UniqueEnding() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t state = 0;
+    if (state == 0) state = UniqueSeed();
+    std::string ending(6, 'x');
+    for (char& c : ending) {
+        state ^= state << 13;  // xorshift64
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = kLetters[state % (sizeof kLetters - 1)];
+    }
+    return ending;
+}
+
+}  // namespace native
+
 }  // namespace host::file_io

@@ -40,4 +40,10 @@ int Sync(Handle handle);
 int Close(Handle& handle);
 int ListDirectory(const std::string& path, std::string& names);
 
+// Six letters and digits for a unique name, as mkstemp takes them (file_io.cpp): a sequence that
+// differs from call to call, and from process to process through the host's seed.
+std::string UniqueEnding();
+// The seed: the process and the moment, as the host tells them; never 0.
+uint64_t UniqueSeed();
+
 }  // namespace host::file_io::native

@@ -78,27 +78,6 @@ int Opened(int fd, Handle& handle) {
     return 0;
 }
 
-// Six characters for a unique name, as mkstemp takes them; the sequence differs from process to
-// process and from call to call.
-std::string UniqueSuffix() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static uint64_t state = 0;
-    if (state == 0) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        state = (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
-                (static_cast<uint64_t>(getpid()) << 40) ^ 0x9E3779B97F4A7C15ULL;
-    }
-    std::string suffix(6, 'x');
-    for (char& c : suffix) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = kLetters[state % (sizeof kLetters - 1)];
-    }
-    return suffix;
-}
-
 constexpr int kUniqueAttempts = 100;
 
 int LinkNamed(Handle file, Handle directory, const std::string& name) {
@@ -140,6 +119,13 @@ int ListOpened(DIR* directory, std::string& names) {
 }  // namespace
 
 namespace native {
+
+uint64_t UniqueSeed() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
+           (static_cast<uint64_t>(getpid()) << 40) ^ 0x9E3779B97F4A7C15ULL;
+}
 
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
     return Opened(
@@ -198,7 +184,7 @@ int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
                    Handle& handle, std::string& name) {
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueSuffix();
+        std::string candidate = prefix + UniqueEnding();
         int fd = Uninterrupted([&] {
             return openat(directory, candidate.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -220,7 +206,7 @@ int LinkIn(Handle file, Handle directory, const std::string& name) {
 
 int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
     for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueSuffix();
+        std::string candidate = prefix + UniqueEnding();
         int error = LinkNamed(file, directory, candidate);
         if (error == 0) name = candidate;
         if (error != EEXIST) return error;

@@ -347,28 +347,6 @@ int ReadUntilFull(HANDLE native, void* buffer, size_t size, size_t& got) {
     return 0;
 }
 
-// A six-character ending for a new name: letters and digits, from a generator seeded by the
-// process and the moment, as the POSIX host makes them.
-std::string UniqueEnding() {
-    static uint64_t state = 0;
-    if (state == 0) {
-        LARGE_INTEGER counter{};
-        QueryPerformanceCounter(&counter);
-        state = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
-                static_cast<uint64_t>(counter.QuadPart) ^ 0x9E3779B97F4A7C15ULL;
-    }
-    static constexpr char kCharacters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string ending(6, 'x');
-    for (char& c : ending) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        c = kCharacters[state % (sizeof kCharacters - 1)];
-    }
-    return ending;
-}
-
 constexpr int kUniqueAttempts = 100;
 
 bool NameTaken(DWORD error) {
@@ -461,6 +439,13 @@ int HoldDirectory(const std::string& path, bool pinned, Handle& handle) {
 }  // namespace
 
 namespace native {
+
+uint64_t UniqueSeed() {
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
+           static_cast<uint64_t>(counter.QuadPart) ^ 0x9E3779B97F4A7C15ULL;
+}
 
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
     return OpenFileAt(path, mode, false, handle);
