@@ -63,7 +63,13 @@ int LinkIn(Handle file, Handle directory, const std::string& name) {
 
 int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
     if (int injected = InjectedFault(FileOp::Rename, directory, prefix)) return injected;
-    return native::LinkUniqueIn(file, directory, prefix, name);
+    for (int attempt = 0; attempt < native::kUniqueAttempts; ++attempt) {
+        std::string candidate = prefix + native::UniqueEnding();
+        int error = native::LinkIn(file, directory, candidate);
+        if (error == 0) name = candidate;
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {

@@ -23,7 +23,6 @@ int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle);
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
                    Handle& handle, std::string& name);
 int LinkIn(Handle file, Handle directory, const std::string& name);
-int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name);
 int RenameIn(Handle directory, const std::string& from, const std::string& to);
 int SetPermissions(Handle handle, uint32_t permissions);
 int SetOwner(Handle handle, uint32_t owner, uint32_t group);
@@ -40,6 +39,8 @@ int Sync(Handle handle);
 int Close(Handle& handle);
 int ListDirectory(const std::string& path, std::string& names);
 
+// How many names a unique name's search tries before it gives up with EEXIST.
+constexpr int kUniqueAttempts = 100;
 // Six letters and digits for a unique name, as mkstemp takes them (file_io.cpp): a sequence that
 // differs from call to call, and from process to process through the host's seed.
 std::string UniqueEnding();

@@ -78,8 +78,6 @@ int Opened(int fd, Handle& handle) {
     return 0;
 }
 
-constexpr int kUniqueAttempts = 100;
-
 int LinkNamed(Handle file, Handle directory, const std::string& name) {
     if (linkat(file, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM) return errno;
@@ -202,16 +200,6 @@ int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permiss
 
 int LinkIn(Handle file, Handle directory, const std::string& name) {
     return LinkNamed(file, directory, name);
-}
-
-int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
-    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueEnding();
-        int error = LinkNamed(file, directory, candidate);
-        if (error == 0) name = candidate;
-        if (error != EEXIST) return error;
-    }
-    return EEXIST;
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {

@@ -347,8 +347,6 @@ int ReadUntilFull(HANDLE native, void* buffer, size_t size, size_t& got) {
     return 0;
 }
 
-constexpr int kUniqueAttempts = 100;
-
 bool NameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
@@ -507,16 +505,6 @@ int LinkIn(Handle file, Handle directory, const std::string& name) {
     if (entry == nullptr || entry->directory || path.empty()) return EBADF;
     if (CreateHardLinkW(WidePath(path).c_str(), WidePath(entry->path).c_str(), nullptr)) return 0;
     return LastErrno();
-}
-
-int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name) {
-    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueEnding();
-        int error = LinkIn(file, directory, candidate);
-        if (error == 0) name = candidate;
-        if (error != EEXIST) return error;
-    }
-    return EEXIST;
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {
