@@ -157,6 +157,14 @@ int ListDirectory(const std::string& path, std::string& names) {
 
 namespace native {
 
+void AppendNames(const std::string& text, std::vector<std::string>& names) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\0', start);
+        names.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+}
+
 std::string UniqueEnding() {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/file_io.h"
 
@@ -39,6 +40,8 @@ int Sync(Handle handle);
 int Close(Handle& handle);
 int ListDirectory(const std::string& path, std::string& names);
 
+// The names of a listing (ListDirectory's NUL-separated text) added to names one by one.
+void AppendNames(const std::string& text, std::vector<std::string>& names);
 // How many names a unique name's search tries before it gives up with EEXIST.
 constexpr int kUniqueAttempts = 100;
 // Six letters and digits for a unique name, as mkstemp takes them (file_io.cpp): a sequence that

@@ -340,11 +340,7 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
     }
     std::string text;
     if (int error = ListOpened(listed, text)) return error;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\0', start);
-        names.emplace_back(text, start, end - start);
-        start = end + 1;
-    }
+    native::AppendNames(text, names);
     return 0;
 }
 

@@ -752,11 +752,7 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
     if (path.empty()) return EBADF;
     std::string text;
     if (int error = native::ListDirectory(path, text)) return error;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\0', start);
-        names.emplace_back(text, start, end - start);
-        start = end + 1;
-    }
+    native::AppendNames(text, names);
     return 0;
 }
 
