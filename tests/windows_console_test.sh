@@ -29,12 +29,10 @@ work=$(mktemp -d)
 server="postpeak-console-$$"
 trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
+# The emulator's command, kept as its words were given, in a script of its own.
 emulator=$work/emulator
-printf '#!/bin/sh\nexec' >"$emulator"
-for word in "$@"; do
-    printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")" >>"$emulator"
-done
-printf ' "$@"\n' >>"$emulator"
+. "$source_dir/tests/support/emulator_script.sh"
+write_emulator "$emulator" "$@"
 
 tree=$work/tree
 windows_tree="Z:$(printf '%s' "$tree" | tr / '\\')"

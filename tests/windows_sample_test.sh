@@ -28,11 +28,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The emulator's command, kept as its words were given, in a script of its own.
 emulator=$work/emulator
-printf '#!/bin/sh\nexec' >"$emulator"
-for word in "$@"; do
-    printf " '%s'" "$(printf '%s' "$word" | sed "s/'/'\\\\''/g")" >>"$emulator"
-done
-printf ' "$@"\n' >>"$emulator"
+. "$source_dir/tests/support/emulator_script.sh"
+write_emulator "$emulator" "$@"
 
 tree=$work/tree
 bulletin=$tree/c/pod/bullets/TOPPOSTS.ASC
