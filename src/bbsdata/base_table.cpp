@@ -13,6 +13,7 @@ namespace base_table {
 std::array<BaseSlot, kBaseSlots> BaseTable;
 host::RecordFile BoardFile;
 SelectionTally Tally;
+std::vector<BoardFields> BoardsRead;
 
 BoardFields DecodeBoardRecord(const uint8_t* record) {
     BoardFields fields;
@@ -62,6 +63,7 @@ void FillBaseTable() {
         Slot(i) = BaseSlot{kNotDefinedName, 0, 0, i - 1};
     }
     Tally = SelectionTally{};
+    BoardsRead.clear();
     run_error::CheckOutcome(
         host::OpenRecordFile(BoardFile, node_status::BoardFilePath, kBoardRecordSize));
     int32_t records = 0;
@@ -72,6 +74,7 @@ void FillBaseTable() {
         run_error::CheckOutcome(host::SeekRecord(BoardFile, i - 1));
         run_error::CheckOutcome(host::ReadRecord(BoardFile, record));
         BoardFields board = DecodeBoardRecord(record);
+        BoardsRead.push_back(board);
         bool ofKind = AreaKindEnabled(board.areaKind);
         bool withinLevel = ofKind && static_cast<int>(board.level) <= config::Settings.TOPSL;
         bool selected = withinLevel && BoardFlagAllowed(board.flagLetter);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/record_file.h"
 
@@ -65,6 +66,8 @@ struct SelectionTally {
     int32_t selected = 0;     // and of a flag letter in the FlagSet
 };
 extern SelectionTally Tally;
+// The boards the last fill read, in record order, for the check's account of each.
+extern std::vector<BoardFields> BoardsRead;
 
 void FillBaseTable();
 

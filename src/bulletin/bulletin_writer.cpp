@@ -38,11 +38,6 @@ void Write(host::TextFile& file, const std::string& line) {
     run_error::CheckOutcome(host::WriteTextLine(file, line));
 }
 
-bool Listed(const BaseSlot& slot) {
-    return slot.name != base_table::kNotDefinedName && slot.areaKind != 0 && slot.postCount != 0 &&
-           base_table::AreaKindEnabled(slot.areaKind);
-}
-
 std::string RankLine(int rank, const BaseSlot& slot) {
     const RunSettings& s = config::Settings;
     std::string line = kColour;
@@ -66,6 +61,13 @@ std::string RankLine(int rank, const BaseSlot& slot) {
     return line;
 }
 
+}  // namespace
+
+bool Listed(const BaseSlot& slot) {
+    return slot.name != base_table::kNotDefinedName && slot.areaKind != 0 && slot.postCount != 0 &&
+           base_table::AreaKindEnabled(slot.areaKind);
+}
+
 // A bulletin without a base is what the BBS shows its callers, so the sysop hears why.
 void NoteEmptyBulletin() {
     const RunSettings& s = config::Settings;
@@ -79,8 +81,6 @@ void NoteEmptyBulletin() {
     }
     warnings::Note("the bulletin lists no base: " + reason);
 }
-
-}  // namespace
 
 void WriteBulletin() {
     RunSettings& s = config::Settings;

@@ -20,6 +20,7 @@ alignas(kFileTextBufferAlignment) uint8_t FileTextBuffer[kFileTextBufferSize];
 int16_t LogsDone = 0;
 int MeterRow = 0;
 std::string CurrentLogName;
+DaysFound LastScanDays;
 
 std::string LogFileName(int day) {
     return day == 0 ? std::string("SYSOP.LOG") : "SYSOP" + colour_writer::IntToText(day) + ".LOG";
@@ -81,6 +82,17 @@ void NoteLogsFound(const LogsFound& found) {
     }
 }
 
+// "Invalid values!" alone names neither the keywords nor the range they must keep.
+void NoteRangeKept() {
+    auto told = [](const char* keyword) {
+        int line = config::LineThatSet(keyword);
+        return std::string(keyword) + " " + config::SettingText(keyword) +
+               (line > 0 ? " (line " + std::to_string(line) + ")" : " (the default)");
+    };
+    warnings::Note(told("FIRSTLOG") + " and " + told("LASTLOG") +
+                   " must keep 0 <= FIRSTLOG <= LASTLOG <= 255; no bulletin was written");
+}
+
 }  // namespace
 
 void ScanNodeLogs() {
@@ -101,12 +113,14 @@ void ScanNodeLogs() {
         console::SetTextColour(28);
         console::WriteText("Invalid values!");
         colour_writer::NewLine();
+        NoteRangeKept();
         // Nothing was written, so the batch file that started the run must not see success.
         run_end::StopRun(1, "Invalid values!");
     }
 
     LogsDone = 0;
     LogsFound found;
+    LastScanDays = DaysFound{};
     // The logs' directory, resolved for the first log and held until the node's scan ends.
     host::DosDirectory logDirectory;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
@@ -121,12 +135,14 @@ void ScanNodeLogs() {
                                               FileTextBuffer, kFileTextBufferSize);
         if (code == 0) {
             ++found.opened;
+            LastScanDays.read.push_back(day);
             run_error::CheckOutcome(log_text::ScanOpenLog(log));
             ++LogsDone;
             run_error::CheckOutcome(host::CloseText(log));
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
+            (Absent(code) ? LastScanDays.absent : LastScanDays.unreadable).push_back(day);
             if (!Absent(code) && found.unreadable++ == 0) {
                 found.firstUnreadable = host::LastFailure();
                 found.firstUnreadable.operation.clear();

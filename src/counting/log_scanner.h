@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace log_scanner {
 
@@ -20,6 +21,15 @@ alignas(kFileTextBufferAlignment) extern uint8_t FileTextBuffer[kFileTextBufferS
 extern int16_t LogsDone;
 extern int MeterRow;
 extern std::string CurrentLogName;
+
+// The days of the last node's scan whose log was read, was not there, or was there but could not
+// be opened, in the order scanned.
+struct DaysFound {
+    std::vector<int> read;
+    std::vector<int> absent;
+    std::vector<int> unreadable;
+};
+extern DaysFound LastScanDays;
 
 // The file name of the log of a day: SYSOP.LOG for day 0, else SYSOPn.LOG.
 std::string LogFileName(int day);

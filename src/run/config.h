@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Board flag characters, codes 64 ("@") to 95 ("_"), as 32 membership bits.
 struct FlagSet {
@@ -43,8 +44,13 @@ void FlagSetAdd(FlagSet& set, uint8_t character);
 void FlagSetRemove(FlagSet& set, uint8_t character);
 
 extern std::string ConfigFileName;  // the first word of the command line
+// Said when the file cannot be opened, at the end of the error's log entry and on standard error:
+// the command line's mistake, where the driver found one (a mistyped option); empty for none.
+extern std::string OpenAdvice;
 extern RunSettings Settings;
 extern FlagSet Flags;
+// Whether the last ReadConfiguration read the file to its end.
+extern bool ConfigurationRead;
 
 // Sets every default, shows which file is read on the top row of the window, narrows the window
 // below that line and applies the file's lines in order.
@@ -55,6 +61,15 @@ void SetDefaultSettings();
 // Applies one configuration line as read (not yet upper-cased). With the line's number (from 1),
 // a line that does not say what it seems to is also warned of (support/warnings.h).
 void ApplyConfigurationLine(const std::string& line, int lineNumber = 0);
+
+// The line of the file that last set a keyword's setting; 0 when its default stands. MAINBBSDIR and
+// NODE1BBSDIR each tell of their own lines.
+int LineThatSet(std::string_view keyword);
+// The keywords in the order they are tested.
+std::vector<std::string_view> Keywords();
+// A keyword's setting as it stands, in the file's words: a text or number as it is, a flag "on"
+// or "off", a colour character in quotes; NOGLOBALFLAG and USEFLAG give the flag letters counted.
+std::string SettingText(std::string_view keyword);
 
 std::string ValueAfterBlank(std::string_view line);
 int16_t TextToInt(std::string_view text);

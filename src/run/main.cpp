@@ -8,9 +8,11 @@
 #include "host/failure_note.h"
 #include "host/run_codes.h"
 #include "host/terminal.h"
+#include "run/check_report.h"
 #include "run/info_request.h"
 #include "run/run_driver.h"
 #include "support/console.h"
+#include "support/entry_advice.h"
 #include "support/error_reporter.h"
 #include "support/exit_hook.h"
 #include "support/run_end.h"
@@ -50,11 +52,72 @@ int ShowInformation(info_request::Request request) {
     return 0;
 }
 
+void SayWarnings() {
+    for (const std::string& warning : warnings::Noted()) {
+        host::WriteErrorLine("PostPeak: warning: " + warning);
+    }
+    if (warnings::LeftOut() > 0) {
+        host::WriteErrorLine("PostPeak: warning: " + std::to_string(warnings::LeftOut()) +
+                             " more warnings left out");
+    }
+}
+
+// The failure line, then the fix where the run can name one, then where the error's entry went;
+// a report that failed is always said, whatever its code.
+void SayFailure(const RunError& failure, const host::FailureNote& note, bool reportBroken) {
+    const error_reporter::ReportOutcome& report = error_reporter::LastReport();
+    std::string line = "PostPeak: " + ErrorLine(failure.code, note);
+    if (report.failedWith != 0) {
+        line += " Its report failed with " + ErrorLine(report.failedWith, host::LastFailure());
+    } else if (reportBroken && report.logPath.empty()) {
+        line += " Its report was stopped by Ctrl-C before the error was logged.";
+    }
+    host::WriteErrorLine(line);
+    if (!entry_advice::Advice().empty()) host::WriteErrorLine(entry_advice::Advice());
+    if (!report.logPath.empty()) {
+        host::WriteErrorLine("PostPeak: the error and a capture of the screen were added to " +
+                             report.logPath);
+    }
+}
+
+// postpeak --check CONFIG: the run's reading with no screen, no bulletin, no RUNERROR.LOG and
+// no pause, and a report on standard output; the exit code is the one a run would end with.
+// Run as root, the run's writes would be judged after its drop to the steering account's
+// rights: that drop, once the run has it, comes before check_report::JudgeWrites.
+int RunCheck(const std::string& configName) {
+    console::SetupConsole(false);
+    std::string failureLine;
+    int exitCode = 0;
+    try {
+        run_driver::CheckProgram(configName);
+        exitCode = check_report::JudgeWrites();
+    } catch (const RunError& error) {
+        failureLine = ErrorLine(error.code, host::LastFailure());
+        exitCode = error.code & 0xFF;
+    } catch (const RunStop& stop) {
+        exitCode = stop.exitCode;
+    } catch (const std::bad_alloc&) {
+        failureLine = ErrorLine(kHeapOverflow);
+        exitCode = kHeapOverflow;
+    }
+    std::string text = check_report::ReportText(failureLine, exitCode);
+    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        host::WriteErrorLine("PostPeak: " + ErrorLine(kDiskWriteError) +
+                             " Standard output could not be written.");
+        return kDiskWriteError;
+    }
+    return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string tail = CommandTail(argc, argv);
     info_request::Request request = info_request::RequestOf(tail);
+    if (request == info_request::Request::Check) {
+        return RunCheck(info_request::CommandWords(tail)[1]);
+    }
     if (request != info_request::Request::None) return ShowInformation(request);
 
     console::SetupConsole();
@@ -86,14 +149,12 @@ int main(int argc, char** argv) {
     }
 
     // Standard error comes after the screen (below it on a terminal): under cron it is what gets
-    // mailed when standard output goes nowhere.
+    // mailed when standard output goes nowhere. The warnings come first, as they often tell why
+    // the run failed.
     int shown = console::FinishConsole();
+    SayWarnings();
     if (failure) {
-        std::string line = "PostPeak: " + ErrorLine(failure->code, failed);
-        if (!reportBroken && exitCode != (failure->code & 0xFF)) {
-            line += " Its report failed with " + ErrorLine(exitCode, host::LastFailure());
-        }
-        host::WriteErrorLine(line);
+        SayFailure(*failure, failed, reportBroken);
     } else if (complaint != nullptr && host::ScreenRenderer() == host::Renderer::Plain) {
         // On a terminal the screen shows the complaint already, as its last line.
         host::WriteErrorLine(std::string("PostPeak: ") + complaint);
@@ -102,15 +163,6 @@ int main(int argc, char** argv) {
         exitCode = shown;
         host::WriteErrorLine("PostPeak: " + ErrorLine(shown) +
                              " The screen could not be written to standard output.");
-    }
-    if (exitCode == 0) {
-        for (const std::string& warning : warnings::Noted()) {
-            host::WriteErrorLine("PostPeak: warning: " + warning);
-        }
-        if (warnings::LeftOut() > 0) {
-            host::WriteErrorLine("PostPeak: warning: " + std::to_string(warnings::LeftOut()) +
-                                 " more warnings left out");
-        }
     }
     return exitCode;
 }

@@ -6,7 +6,9 @@
 #include "bulletin/ranking.h"
 #include "counting/log_scanner.h"
 #include "run/banner.h"
+#include "run/check_report.h"
 #include "run/config.h"
+#include "run/info_request.h"
 #include "run/run_timer.h"
 
 namespace run_driver {
@@ -22,6 +24,7 @@ std::string FirstCommandWord(std::string_view tail) {
 void RunProgram(std::string_view commandTail) {
     config::ConfigFileName = FirstCommandWord(commandTail);  // the configuration reader's file name
     if (config::ConfigFileName.empty()) banner::ShowUsage();
+    config::OpenAdvice = info_request::MisuseAdvice(commandTail);
     run_timer::NoteStartTime();
     banner::ShowBanner();
     config::ReadConfiguration();
@@ -34,6 +37,22 @@ void RunProgram(std::string_view commandTail) {
     ranking::RankBases();
     base_table::CloseBoardFile();
     bulletin_writer::WriteBulletin();
+}
+
+void CheckProgram(const std::string& configName) {
+    config::ConfigFileName = configName.substr(0, 255);
+    run_timer::NoteStartTime();
+    banner::ShowBanner();
+    config::ReadConfiguration();
+    node_status::ReadFirstNodeStatus();
+    base_table::FillBaseTable();
+    do {
+        log_scanner::ScanNodeLogs();
+        check_report::NoteNode();
+        node_status::AdvanceToNextNode();
+    } while (node_status::MoreNodes);
+    ranking::RankBases();
+    base_table::CloseBoardFile();
 }
 
 }  // namespace run_driver

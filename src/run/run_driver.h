@@ -13,4 +13,9 @@ std::string FirstCommandWord(std::string_view tail);
 // RunError or a RunStop.
 void RunProgram(std::string_view commandTail);
 
+// The check of a configuration: the run's steps up to the ranking, in the run's order, reading all
+// that a run reads and writing nothing, with each node's findings kept for the report
+// (check_report.h). Returns at the end of the ranking; the other ends leave as a run's do.
+void CheckProgram(const std::string& configName);
+
 }  // namespace run_driver

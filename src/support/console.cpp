@@ -15,6 +15,7 @@ int cursorRow = 1;
 uint8_t foreground = 7;
 uint8_t background = 0;
 bool blink = false;
+bool onHost = true;
 
 int Width() {
     return window.right - window.left + 1;
@@ -32,6 +33,7 @@ host::ScreenCursor ScreenCursor() {
 }
 
 void Show() {
+    if (!onHost) return;
     run_error::CheckOutcome(host::ShowScreen(cells, ScreenCursor()));
 }
 
@@ -53,7 +55,7 @@ void LineFeed() {
 void Put(uint8_t character) {
     switch (character) {
         case 7:
-            host::RingBell();
+            if (onHost) host::RingBell();
             return;
         case 8:
             if (cursorColumn > 1) --cursorColumn;
@@ -76,7 +78,7 @@ void Put(uint8_t character) {
 }
 
 void ActOnBreak() {
-    if (host::BreakRequested()) StopForBreak();
+    if (onHost && host::BreakRequested()) StopForBreak();
 }
 
 }  // namespace
@@ -88,8 +90,9 @@ void StopForBreak() {
     run_end::StopRun(255, "stopped by Ctrl-C.");
 }
 
-void SetupConsole() {
-    host::StartScreen();
+void SetupConsole(bool shown) {
+    onHost = shown;
+    if (shown) host::StartScreen();
     for (host::ScreenRow& row : cells) row.fill(host::Cell{});
     window = Window{};
     cursorColumn = cursorRow = 1;
@@ -146,7 +149,7 @@ void WriteText(std::string_view text) {
 
 void WaitMilliseconds(int milliseconds) {
     Show();
-    host::SleepMilliseconds(milliseconds);
+    if (onHost) host::SleepMilliseconds(milliseconds);
 }
 
 uint8_t ScreenCharAt(int row, int column) {
@@ -161,6 +164,7 @@ void UpdateScreen() {
 }
 
 int FinishConsole() {
+    if (!onHost) return 0;
     return host::FinishScreen(cells, ScreenCursor());
 }
 

@@ -10,7 +10,9 @@
 namespace console {
 
 // At start-up: the whole screen is the window, blank in light grey on black, cursor top left.
-void SetupConsole();
+// Unshown, the screen is kept but never handed to the host (a check of the configuration, which
+// reports in text of its own).
+void SetupConsole(bool shown = true);
 
 void SetWindow(int left, int top, int right, int bottom);
 void ClearWindow();

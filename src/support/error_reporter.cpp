@@ -5,11 +5,15 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/dos_path.h"
+#include "host/file_io.h"
+#include "host/host_path.h"
 #include "host/log_append.h"
 #include "host/run_codes.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/date_texts.h"
+#include "support/entry_advice.h"
 #include "support/exit_hook.h"
 
 namespace error_reporter {
@@ -17,6 +21,7 @@ namespace error_reporter {
 namespace {
 
 ExitHook keptHook = nullptr;
+ReportOutcome outcome;
 
 struct Description {
     RunCode code;
@@ -103,6 +108,19 @@ std::string Header() {
     return log;
 }
 
+constexpr char kLogName[] = "RUNERROR.LOG";
+
+// Where the entry went, whole: under cron the working directory is nowhere to be seen.
+std::string LogHostPath() {
+    std::string path;
+    if (host::HostPathOf(kLogName, path) != 0) path = kLogName;
+    std::string directory;
+    if (!host::IsAbsoluteHostPath(path) && host::file_io::WorkingDirectory(directory) == 0) {
+        path = (directory == "/" ? "" : directory) + "/" + path;
+    }
+    return host::ShownHostText(path);
+}
+
 constexpr auto kCursorMark = static_cast<uint8_t>(host::kFullBlock);
 
 std::string CaptureLine(int row) {
@@ -151,7 +169,9 @@ void Report(const RunError& error) {
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
     Write(log, std::string(27, host::kBoxHorizontal) + "[ End of Screen Capture ]" +
                    std::string(27, host::kBoxHorizontal));
-    run_error::CheckOutcome(host::AppendToLog("RUNERROR.LOG", Header(), log));
+    if (!entry_advice::Advice().empty()) Write(log, entry_advice::Advice());
+    run_error::CheckOutcome(host::AppendToLog(kLogName, Header(), log));
+    outcome.logPath = LogHostPath();
 
     colour_writer::NewLine();
     colour_writer::ColourWrite("|14[> Pausing for five seconds... ");
@@ -172,14 +192,20 @@ int ErrorReporter(const RunError* error, int exitCode) {
         exit_hook::installed = keptHook;
         return exitCode;
     }
+    outcome = ReportOutcome{};
     try {
         Report(*error);
     } catch (const RunError& failure) {
         // A failure of the report itself is not reported; it only ends the process.
+        outcome.failedWith = failure.code;
         return failure.code & 0xFF;
     }
     exit_hook::installed = keptHook;
     return error->code & 0xFF;
+}
+
+const ReportOutcome& LastReport() {
+    return outcome;
 }
 
 std::string ErrorTypeText(int code) {

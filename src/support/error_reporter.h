@@ -13,6 +13,13 @@ namespace error_reporter {
 void InstallErrorReporter();
 int ErrorReporter(const RunError* error, int exitCode);
 
+// What the last report did, for the lines that follow the failure line on standard error.
+struct ReportOutcome {
+    std::string logPath;  // the host path the entry went to, absolute; empty when none went
+    int failedWith = 0;   // the code of the failure that stopped the report; 0 when none did
+};
+const ReportOutcome& LastReport();
+
 std::string ErrorTypeText(int code);
 std::string ErrorDescription(int code);  // "Unknown error" for a code the table lacks
 std::string HexWord(uint16_t value);     // four digits, 0-9 A-F
