@@ -194,7 +194,8 @@ TEST(DamagedStatusFile, TruncatedRecordIsADiskReadError) {
         outcome.errors,
         "PostPeak: run-time error 100: Disk read error: reading C:\\POD\\NODE1\\STATUS.DAT "
         "(host " +
-            StatusPath(bbs) + ": the file ends 6252 bytes into a 6253-byte record)\n"));
+            StatusPath(bbs) + ": the file ends 6252 bytes into a 6253-byte record)\n" +
+            program_run::LoggedLine(dir.path())));
     EXPECT_TRUE(HasRow(outcome, "[> Runtime error     : 100.")) << outcome.output;
     EXPECT_FALSE(fixture::FileExists(bbs.BulletinPath()));
     std::string log = fixture::ReadFile(dir / "RUNERROR.LOG");

@@ -48,6 +48,7 @@ struct Told {
     std::map<std::string, std::string> environment = {};  // {root} likewise
     std::vector<std::string> arguments = {"postpeak.cfg"};
     std::string outputPath = "";
+    bool logRefused = false;  // RUNERROR.LOG cannot be written
 };
 
 void PrintTo(const Told& c, std::ostream* os) {
@@ -56,6 +57,27 @@ void PrintTo(const Told& c, std::ostream* os) {
 
 const std::string kNoMapping =
     "drive D: has no mapping: set POSTPEAK_DRIVE_D to the host directory mounted as D:";
+
+const std::string kWarning = "PostPeak: warning: ";
+const std::string kNoFirstNode =
+    kWarning +
+    "NODE1BBSDIR is not set, nor MAINBBSDIR: node 1's directory is UNDEFINED, so its STATUS.DAT "
+    "is looked for as UNDEFINED\\STATUS.DAT\n";
+const std::string kNoOutputFile = kWarning +
+                                  "OUTPUTFILE is not set: the bulletin goes to UNDEFINED (host "
+                                  "{root}/UNDEFINED), in the working directory\n";
+const std::string kUndefinedStatus =
+    "PostPeak: run-time error 3: Path not found: opening UNDEFINED\\STATUS.DAT (host "
+    "{root}/UNDEFINED/STATUS.DAT: no directory UNDEFINED)\n";
+
+std::string NoFile(const std::string& name) {
+    return "PostPeak: run-time error 2: File not found: opening " + name + " (host {root}/" + name +
+           ": no such file)\n";
+}
+
+std::string NotAnOption(const std::string& word) {
+    return "postpeak: " + word + " is not an option; see postpeak --help\n";
+}
 
 const Told kFailures[] = {
     {"OutputDirectoryMissing",
@@ -139,16 +161,102 @@ const Told kFailures[] = {
      {},
      {"postpeak.cfg"},
      "/dev/full"},
-    // The failure is what the sysop must mend first; the warnings wait for a run that succeeds.
-    {"NoWarningsAfterAFailure",
+    // A warning often tells why the run failed, so the warnings come before the failure line.
+    {"WarningsBeforeTheFailure",
      [](const Bbs& bbs) { fs::remove(bbs.HostDirectory(1) + "/mboards.dat"); },
      {"TOPLEVEL 255"},
      2,
+     "PostPeak: warning: line 5: no keyword in \"TOPLEVEL 255\"\n"
      "PostPeak: run-time error 2: File not found: opening C:\\POD\\NODE1\\MBOARDS.DAT (host "
      "{root}/c/pod/node1/MBOARDS.DAT: no such file)\n"},
+    // Node 1's directory misspelt, left out, or in a file saved as UTF-16: the default UNDEFINED
+    // fails, and the warnings say why.
+    {"FirstNodeDirectoryMisspelt",
+     [](const Bbs& bbs) {
+         fixture::WriteFile(bbs.root() + "/postpeak.cfg",
+                            "NODE1BBSDR C:\\POD\\NODE1\\\nUSEECHO\nOUTPUTFILE C:\\POD\\B.TXT\n");
+     },
+     {},
+     3,
+     kWarning + "line 1: NODE1BBSDR: did you mean NODE1BBSDIR?\n" + kNoFirstNode +
+         kUndefinedStatus},
+    {"FirstNodeDirectoryLeftOut",
+     [](const Bbs& bbs) {
+         fixture::WriteFile(bbs.root() + "/postpeak.cfg",
+                            "NODE2BBSDIR C:\\POD\\NODE2\\\nOUTPUTFILE C:\\POD\\B.TXT\n");
+     },
+     {},
+     3,
+     kNoFirstNode + kUndefinedStatus},
+    {"ConfigurationInUtf16",
+     [](const Bbs& bbs) {
+         std::string wide = "\xFF\xFE";
+         for (char c : std::string("NODE1BBSDIR C:\\POD\\NODE1\\\r\nUSEECHO\r\n")) {
+             wide += std::string{c, '\0'};
+         }
+         fixture::WriteFile(bbs.root() + "/postpeak.cfg", wide);
+     },
+     {},
+     3,
+     kWarning +
+         "the configuration is saved as UTF-16 (as Notepad's \"Unicode\" saves it), in which no "
+         "keyword can be read: save it as ASCII or code page 437 (iconv -f UTF-16 -t CP437)\n" +
+         kNoOutputFile + kNoFirstNode + kUndefinedStatus},
+    // An unquoted DOS path reaches the program without its backslashes.
+    {"DosPathWithoutItsBackslashes",
+     nullptr,
+     {},
+     2,
+     kWarning +
+         "C:PODPOSTPEAK.CFG looks like a DOS path whose backslashes the shell took away: quote the "
+         "path, as in postpeak 'C:\\POD\\POSTPEAK.CFG'\n"
+         "PostPeak: run-time error 2: File not found: opening C:PODPOSTPEAK.CFG (host "
+         "{root}/c/PODPOSTPEAK.CFG: no such file)\n",
+     {},
+     {"C:PODPOSTPEAK.CFG"}},
+    // A first word that names no file and looks like an option still fails as a missing
+    // configuration, and the line after the failure says how the options are used.
+    {"MistypedOption", nullptr, {}, 2, NoFile("-v") + NotAnOption("-v"), {}, {"-v"}},
+    {"MisspeltOption", nullptr, {}, 2, NoFile("--hlep") + NotAnOption("--hlep"), {}, {"--hlep"}},
+    {"HelpWithAFile",
+     nullptr,
+     {},
+     2,
+     NoFile("--help") + "postpeak: --help is given alone: postpeak --help\n",
+     {},
+     {"--help", "postpeak.cfg"}},
+    {"VersionWithAWord",
+     nullptr,
+     {},
+     2,
+     NoFile("--version") + "postpeak: --version is given alone: postpeak --version\n",
+     {},
+     {"--version", "x"}},
+    {"CheckWithoutAFile",
+     nullptr,
+     {},
+     2,
+     NoFile("--check") +
+         "postpeak: --check takes one configuration file: postpeak --check CONFIG\n",
+     {},
+     {"--check"}},
+    // A report that fails is said even when its code is the error's own.
+    {"ReportFailedWithTheErrorsCode",
+     [](const Bbs& bbs) {
+         fixture::MakeDirectories(bbs.root() + "/c/pod/bulletin.txt");
+         fixture::MakeDirectories(bbs.root() + "/RUNERROR.LOG");
+     },
+     {},
+     5,
+     "PostPeak: run-time error 5: File access denied: creating C:\\POD\\BULLETIN.TXT (host "
+     "{root}/c/pod/bulletin.txt: a directory, not a file) Its report failed with run-time error 5: "
+     "File access denied: opening RUNERROR.LOG (host {root}/RUNERROR.LOG: not a regular file)\n",
+     {},
+     {"postpeak.cfg"},
+     "",
+     true},
 };
 
-const std::string kWarning = "PostPeak: warning: ";
 const std::string kEmpty = kWarning + "the bulletin lists no base: ";
 
 std::vector<std::string> ManyLines(int count) {
@@ -282,6 +390,35 @@ const Told kWarnings[] = {
      0,
      kWarning + "line 5: NUMBASES has no value: 0 used\n" + kEmpty + "NUMBASES is 0\n"},
     {"TooManyWarnings", nullptr, ManyLines(25), 0, ManyWarnings()},
+    // A misspelt OUTPUTFILE: the bulletin goes to the file UNDEFINED in the working directory.
+    {"OutputFileMisspelt",
+     [](const Bbs& bbs) {
+         fixture::WriteFile(bbs.root() + "/postpeak.cfg",
+                            "NODE1BBSDIR C:\\POD\\NODE1\\\nUSEECHO\nOUTPTFILE C:\\POD\\B.TXT\n");
+     },
+     {},
+     0,
+     kWarning + "line 3: OUTPTFILE: did you mean OUTPUTFILE?\n" + kNoOutputFile},
+    {"EqualsSignAfterKeyword",
+     nullptr,
+     {"NUMBASES=5"},
+     0,
+     kWarning +
+         "line 5: NUMBASES is followed by \"=\" where one blank must stand, as in "
+         "\"NUMBASES 5\": 0 used\n" +
+         kEmpty + "NUMBASES is 0\n"},
+    {"TabAfterKeyword",
+     nullptr,
+     {"TOPSL\t255"},
+     0,
+     kWarning + "line 5: TOPSL is followed by a tab where one blank must stand, as in "
+                "\"TOPSL 255\": 0 used\n"},
+    {"IndentedKeyword",
+     nullptr,
+     {"  TOPSL 255"},
+     0,
+     kWarning + "line 5: TOPSL must stand in column 1, with no blank or tab before it, as in "
+                "\"TOPSL 255\": 0 used\n"},
 };
 
 class ToldOnStandardError : public testing::TestWithParam<Told> {};
@@ -306,10 +443,13 @@ TEST_P(ToldOnStandardError, InOneLineEach) {
 
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
-    EXPECT_TRUE(program_run::SameErrors(outcome.errors, fixture::WithRoot(c.errors, dir.path())));
-    // A run that ends in a run-time error logs it as before; one that succeeds logs nothing, and
-    // so does one whose screen could not be shown at its end.
-    EXPECT_EQ(fixture::FileExists(dir / "RUNERROR.LOG"), c.exitCode > 1 && c.outputPath.empty());
+    // A run that ends in a run-time error logs it as before, and the last line says where; one
+    // that succeeds logs nothing, and so does one whose screen could not be shown at its end.
+    bool logged = c.exitCode > 1 && c.outputPath.empty() && !c.logRefused;
+    std::string errors = fixture::WithRoot(c.errors, dir.path());
+    if (logged) errors += program_run::LoggedLine(dir.path());
+    EXPECT_TRUE(program_run::SameErrors(outcome.errors, errors));
+    EXPECT_EQ(fs::is_regular_file(dir / "RUNERROR.LOG"), logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ToldOnStandardError, testing::ValuesIn(kFailures),
@@ -413,12 +553,51 @@ TEST(InformationWords, HelpNamesTheKeywordsDrivesAndExitCodes) {
 
 TEST(InformationWords, VersionNamesTheCommitWhenTheBuildKnowsIt) {
     std::string output = program_run::Run({.arguments = {"--version"}}).output;
-    if (output == "postpeak 2.2\n") return;  // a build from sources outside git
+    std::string first = output.substr(0, output.find('\n'));
+    if (first == "postpeak 2.2") return;  // a build from sources outside git
     const std::string before = "postpeak 2.2 (commit ";
-    ASSERT_TRUE(output.starts_with(before) && output.ends_with(")\n")) << output;
-    std::string commit = output.substr(before.size(), output.size() - before.size() - 2);
+    ASSERT_TRUE(first.starts_with(before) && first.ends_with(")")) << output;
+    std::string commit = first.substr(before.size(), first.size() - before.size() - 1);
     EXPECT_GE(commit.size(), 4u) << output;
     EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), std::string::npos) << output;
+}
+
+// As GNU tools print them: the copyright, the licence and the warranty under the version; where
+// to report a fault at the end of the help.
+TEST(InformationWords, VersionAndHelpSayTheLicenceAndWhereToReportAFault) {
+    std::string version = program_run::Run({.arguments = {"--version"}}).output;
+    EXPECT_EQ(version.substr(version.find('\n') + 1),
+              "Copyright (C) 2026 The PostPeak developers.\n"
+              "License MIT: <https://opensource.org/licenses/MIT>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
+    std::string help = program_run::Run({.arguments = {"--help"}}).output;
+    EXPECT_TRUE(
+        help.ends_with("Report a fault to <postpeak@example.org>, with the RUNERROR.LOG "
+                       "entry and\nwhat postpeak --version says.\n"))
+        << help;
+    EXPECT_NE(help.find("postpeak --check CONFIG"), std::string::npos) << help;
+}
+
+// The RUNERROR.LOG entry of a mistyped option ends with the same advice as standard error, after
+// the screen capture, where the header would leave the sysop to notify the author alone.
+TEST(InformationWords, MistypedOptionEndsItsLogEntryWithTheAdvice) {
+    fixture::TempDir dir;
+    program_run::Outcome outcome =
+        program_run::Run({.workingDirectory = dir.path(), .arguments = {"-v"}, .shortPause = true});
+    EXPECT_EQ(outcome.exitCode, 2);
+    std::string log = fixture::ReadFile(dir / "RUNERROR.LOG");
+    EXPECT_TRUE(log.ends_with("[ End of Screen Capture ]" + std::string(27, '\xC4') +
+                              "\r\npostpeak: -v is not an option; see postpeak --help\r\n"))
+        << log.substr(log.size() - std::min<size_t>(log.size(), 200));
+    // A configuration really named -v is run, and its failures carry no such advice.
+    fixture::WriteFile(dir / "-v", "NODE1BBSDIR C:\\NONE\\\n");
+    outcome = program_run::Run({.workingDirectory = dir.path(),
+                                .arguments = {"-v"},
+                                .environment = {{"POSTPEAK_DRIVE_C", dir.path()}},
+                                .shortPause = true});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_EQ(outcome.errors.find("not an option"), std::string::npos) << outcome.errors;
 }
 
 // A configuration file that bears the name is run, as it always was; so is the word that is not

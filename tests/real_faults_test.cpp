@@ -249,7 +249,9 @@ TEST_P(ErrorLogPermissions, ReportEndsAsTheLogAllows) {
                 c.failedReport + " RUNERROR.LOG (host " + fs::canonical(bbs.Work("")).string() +
                 "/RUNERROR.LOG: permission denied)";
     }
-    EXPECT_TRUE(program_run::SameErrors(outcome.errors, told + "\n"));
+    told += "\n";
+    if (c.entryWritten) told += program_run::LoggedLine(bbs.Work(""));
+    EXPECT_TRUE(program_run::SameErrors(outcome.errors, told));
     std::string log = bbs.ErrorLog();
     if (c.entryWritten) {
         EXPECT_EQ(log.rfind(earlier, 0), 0u);

@@ -161,7 +161,11 @@ TEST_P(InvalidRange, StopsWithInvalidValuesAndWritesNothing) {
 
     // No bulletin was written, so the batch file that started the run must see a failure.
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.errors, "PostPeak: Invalid values!\n");
+    // The keywords, their lines and the range they must keep, before the failure line.
+    EXPECT_EQ(outcome.errors, "PostPeak: warning: FIRSTLOG " + GetParam().firstLog +
+                                  " (line 4) and LASTLOG " + GetParam().lastLog +
+                                  " (line 5) must keep 0 <= FIRSTLOG <= LASTLOG <= 255; no "
+                                  "bulletin was written\nPostPeak: Invalid values!\n");
     std::vector<std::string> window(16, "");
     window[0] = "Invalid values!";
     std::vector<std::string> expected = {"", ConfigLine()};
@@ -311,8 +315,9 @@ TEST_P(NodeStatusFailure, EndsTheRunWithTheErrorsCode) {
     program_run::Outcome outcome = bbs.RunWithShortPause();
 
     EXPECT_EQ(outcome.exitCode, broken.exitCode);
-    EXPECT_TRUE(
-        program_run::SameErrors(outcome.errors, fixture::WithRoot(broken.stderrLine, dir.path())));
+    EXPECT_TRUE(program_run::SameErrors(
+        outcome.errors,
+        fixture::WithRoot(broken.stderrLine, dir.path()) + program_run::LoggedLine(dir.path())));
     EXPECT_EQ(Rows(outcome, 10, broken.rows.size()), broken.rows) << outcome.output;
     EXPECT_FALSE(fixture::FileExists(bbs.BulletinPath()));
     EXPECT_TRUE(fixture::FileExists(dir / "RUNERROR.LOG"));

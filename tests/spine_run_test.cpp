@@ -261,7 +261,7 @@ TEST(RunError, MissingConfigurationFileIsReportedAndLogged) {
     EXPECT_TRUE(program_run::SameErrors(
         outcome.errors, "PostPeak: run-time error 2: File not found: opening missing.cfg (host " +
                             std::filesystem::canonical(dir.path()).string() +
-                            "/missing.cfg: no such file)\n"));
+                            "/missing.cfg: no such file)\n" + program_run::LoggedLine(dir.path())));
     EXPECT_EQ(Normalised(outcome.rows), FinalRows("MISSING.CFG", kFileNotFound));
 
     ASSERT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"RUNERROR.LOG"});
@@ -281,7 +281,7 @@ TEST(RunError, SecondErrorAppendsAnEntryWithoutASecondHeader) {
         first.errors,
         "PostPeak: run-time error 3: Path not found: opening nodir/missing.cfg (host " +
             std::filesystem::canonical(dir.path()).string() +
-            "/nodir/missing.cfg: no directory nodir)\n"));
+            "/nodir/missing.cfg: no directory nodir)\n" + program_run::LoggedLine(dir.path())));
     EXPECT_EQ(Normalised(first.rows), FinalRows("NODIR/MISSING.CFG", kPathNotFound));
 
     program_run::Outcome second = program_run::Run(

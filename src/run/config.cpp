@@ -288,9 +288,8 @@ void NoteOddLine(const std::string& line, const std::string& upper, const Keywor
     }
     bool atStart = upper.compare(first, name.size(), name) == 0;
     if (TakesValue(*keyword) && atStart && first > 0) {
-        warnings::Note(where + Quoted(line) + " starts with blanks: " + name +
-                       " must stand in column 1, as in " + Quoted(line.substr(first)) + ": " +
-                       UsedText(*keyword) + " used");
+        warnings::Note(where + name + " must stand in column 1, with no blank or tab before it, " +
+                       "as in " + Quoted(line.substr(first)) + ": " + UsedText(*keyword) + " used");
         return;
     }
     char after = first + name.size() < line.size() ? line[first + name.size()] : ' ';

@@ -305,7 +305,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WarnedLines,
     testing::Values(
         WarnedLine{"NoKeyword", "TOPLEVEL 255", {"line 7: no keyword in \"TOPLEVEL 255\""}},
-        WarnedLine{"Misspelt", "useeco", {"line 7: no keyword in \"useeco\""}},
+        // A first word within two letters of a keyword names the keyword meant.
+        WarnedLine{"Misspelt", "useeco", {"line 7: USEECO: did you mean USEECHO?"}},
+        WarnedLine{"MisspeltDirectory",
+                   "NODE1BBSDR C:\\POD\\NODE1\\",
+                   {"line 7: NODE1BBSDR: did you mean NODE1BBSDIR?"}},
+        WarnedLine{"MisspeltBeforeAKeyword",
+                   "TITLSTR News of USENET",
+                   {"line 7: TITLSTR: did you mean TITLESTR? USENET applied, found further on"}},
+        // One blank must follow a keyword that takes a value; the mended line is shown.
+        WarnedLine{"EqualsSign",
+                   "TOPSL=255",
+                   {"line 7: TOPSL is followed by \"=\" where one blank must stand, as in "
+                    "\"TOPSL 255\": 0 used"}},
+        WarnedLine{"Tab",
+                   "TOPSL\t255",
+                   {"line 7: TOPSL is followed by a tab where one blank must stand, as in "
+                    "\"TOPSL 255\": 0 used"}},
+        WarnedLine{"TextAfterEqualsSign",
+                   "OUTPUTFILE=C:\\X",
+                   {"line 7: OUTPUTFILE is followed by \"=\" where one blank must stand, as in "
+                    "\"OUTPUTFILE C:\\X\": \"OUTPUTFILE=C:\\X\" used"}},
+        WarnedLine{"FlagAfterEqualsSign", "USEECHO=yes", {}},
+        // A keyword that takes a value must stand in column 1.
+        WarnedLine{"IndentedNumber",
+                   "  TOPSL 255",
+                   {"line 7: TOPSL must stand in column 1, with no blank or tab before it, as "
+                    "in \"TOPSL 255\": 0 used"}},
+        WarnedLine{"IndentedColour",
+                   "\tLINECOLOR 4",
+                   {"line 7: LINECOLOR must stand in column 1, with no blank or tab before it, "
+                    "as in \"LINECOLOR 4\": \" \" used"}},
+        WarnedLine{"IndentedFlag", "  USEECHO", {}},
         // The line is shown as the host shows text, from code page 437.
         WarnedLine{"CodePage437",
                    "TITEL Gr\x81\xE1"
@@ -424,11 +455,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadConfigurationFile, WarningsNameTheLinesByTheirNumbers) {
     warnings::Clear();
-    Read("; a comment\r\n\r\nUSEECHO\r\nTOPLEVEL 255\nNUMBASES 10 ; ten\r\n");
+    Read(
+        "; a comment\r\n\r\nUSEECHO\r\nTOPLEVEL 255\nNUMBASES 10 ; ten\r\n"
+        "OUTPUTFILE X\nNODE1BBSDIR C:\\\n");
     EXPECT_EQ(warnings::Noted(), (std::vector<std::string>{
                                      "line 4: no keyword in \"TOPLEVEL 255\"",
                                      "line 5: NUMBASES \"10 ; ten\" is not a whole number: 0 used",
                                  }));
+    warnings::Clear();
+}
+
+// What a default would do where no default is what the sysop meant; a setting by either keyword
+// of node 1 is one.
+TEST_F(ReadConfigurationFile, WarnsOfNoBulletinPathAndNoFirstNode) {
+    warnings::Clear();
+    Read("USEECHO\n");
+    std::string here = std::filesystem::canonical(dir_.path()).string();
+    EXPECT_EQ(warnings::Noted(),
+              (std::vector<std::string>{
+                  "OUTPUTFILE is not set: the bulletin goes to UNDEFINED (host " + here +
+                      "/UNDEFINED), in the working directory",
+                  "NODE1BBSDIR is not set, nor MAINBBSDIR: node 1's directory is UNDEFINED, so its "
+                  "STATUS.DAT is looked for as UNDEFINED\\STATUS.DAT"}));
+    warnings::Clear();
+    Read("OUTPUTFILE X\nMAINBBSDIR C:\\\n");
+    EXPECT_TRUE(warnings::Noted().empty()) << warnings::Noted().front();
+    EXPECT_EQ(config::LineThatSet("MAINBBSDIR"), 2);
+    EXPECT_EQ(config::LineThatSet("NODE1BBSDIR"), 0);
+    warnings::Clear();
+}
+
+// Saved as UTF-16, no line reads as anything: one warning says why, not one for every line.
+TEST_F(ReadConfigurationFile, WarnsOfUtf16Once) {
+    for (std::string mark : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+        warnings::Clear();
+        std::string text = "OUTPUTFILE X\r\nNODE1BBSDIR C:\\\r\nTOPLEVEL 9\r\n";
+        std::string wide = mark;
+        for (char c : text)
+            wide += mark == "\xFF\xFE" ? std::string{c, '\0'} : std::string{'\0', c};
+        Read(wide);
+        ASSERT_EQ(warnings::Noted().size(), 3u);
+        EXPECT_EQ(warnings::Noted()[0],
+                  "the configuration is saved as UTF-16 (as Notepad's \"Unicode\" saves it), in "
+                  "which no keyword can be read: save it as ASCII or code page 437 (iconv -f "
+                  "UTF-16 -t CP437)");
+        EXPECT_TRUE(warnings::Noted()[1].starts_with("OUTPUTFILE is not set"));
+        EXPECT_TRUE(warnings::Noted()[2].starts_with("NODE1BBSDIR is not set"));
+    }
     warnings::Clear();
 }
 

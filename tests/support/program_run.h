@@ -69,6 +69,10 @@ std::string ConfigArgument(const std::string& hostPath, const std::string& dosPa
 // first parenthesis) as "\\", and ignoring the case of A-Z.
 testing::AssertionResult SameErrors(const std::string& errors, const std::string& expected);
 
+// The line that follows a failure line on standard error when the error's entry went to
+// RUNERROR.LOG in the working directory given, with its line end.
+std::string LoggedLine(const std::string& workingDirectory);
+
 // The screen rows of a plain-mode output.
 std::vector<std::string> ScreenRows(const std::string& output);
 

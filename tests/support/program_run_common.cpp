@@ -1,6 +1,9 @@
 // What every host's program_run does alike.
 #include "support/program_run.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace program_run {
 
 std::vector<std::string> ScreenRows(const std::string& output) {
@@ -14,6 +17,14 @@ std::vector<std::string> ScreenRows(const std::string& output) {
     }
     rows.resize(25);
     return rows;
+}
+
+std::string LoggedLine(const std::string& workingDirectory) {
+    std::string path = std::filesystem::canonical(workingDirectory).string() + "/RUNERROR.LOG";
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return "PostPeak: the error and a capture of the screen were added to " + path + "\n";
 }
 
 std::string Program(const Options& options) {
