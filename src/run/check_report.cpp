@@ -10,8 +10,14 @@
 #include "host/cp437.h"
 #include "host/dos_path.h"
 #include "host/failure_note.h"
+#include "host/files_read.h"
+#include "host/host_errors.h"
 #include "host/output_target.h"
+#include "host/record_file.h"
+#include "host/run_codes.h"
 #include "run/config.h"
+#include "support/error_reporter.h"
+#include "support/run_error.h"
 #include "support/warnings.h"
 
 // Whether the run could write its files where they go, judged without writing anything.
@@ -35,13 +41,48 @@ WriteVerdict JudgeBulletinTarget(const std::string& dosPath) {
     if (int code = HostPathOf(dosPath, hostPath)) return Refused(code);
     OutputTarget target;
     if (int code = FindOutputTarget(hostPath, target)) return Refused(code);
+    // Held as long as the new bulletin's own descriptor would be, so that a limit on open files
+    // refuses the check where it would refuse the run.
+    file_io::Handle standIn = file_io::kNoHandle;
+    int error = file_io::OpenDirectory(target.directory, ".", standIn);
     WriteVerdict verdict{0, target.exists ? "would be replaced" : "would be created"};
+    using file_io::FileKind;
+    if (target.exists) {
+        // The refusals of the bulletin's open (replaced_output.cpp), in its order.
+        const char* refusal = nullptr;
+        if (IsFileRead(target.info)) {
+            refusal = "a file this run reads, which is never written";
+        } else if (target.info.kind == FileKind::Directory) {
+            refusal = "a directory, not a file";
+        } else if (target.info.kind == FileKind::CharacterDevice) {
+            verdict.text = "would be written to, as the character device it is";
+        } else if (target.info.kind == FileKind::Pipe) {
+            verdict.text = "would be written to, as a pipe, when a program reads it";
+        } else if (target.info.kind != FileKind::Regular) {
+            refusal = "neither a file, a character device nor a pipe";
+        }
+        if (refusal != nullptr) {
+            verdict = Refused(NoteFailure(kAccessDenied, "", "", hostPath, refusal));
+        }
+    }
+    if (verdict.code == 0 && error != 0)
+        verdict = Refused(NoteHostFailure(OpenErrorCode(error), "", "", hostPath, error));
+    file_io::LetGo(standIn);
     LetGoOfTarget(target);
     return verdict;
 }
 
 WriteVerdict JudgeErrorLogTarget(const std::string& dosPath) {
-    return JudgeBulletinTarget(dosPath);
+    std::string hostPath;
+    if (int code = HostPathOf(dosPath, hostPath)) return Refused(code);
+    OutputTarget target;
+    if (int code = FindOutputTarget(hostPath, target)) return Refused(code);
+    WriteVerdict verdict{0, target.exists ? "would be appended to" : "would be created"};
+    if (target.exists && target.info.kind != file_io::FileKind::Regular) {
+        verdict = Refused(NoteFailure(kAccessDenied, "", "", hostPath, "not a regular file"));
+    }
+    LetGoOfTarget(target);
+    return verdict;
 }
 
 }  // namespace host
@@ -176,6 +217,9 @@ std::string NotSelectedBecause(const BoardFields& board) {
     }
     if (!base_table::BoardFlagAllowed(board.flagLetter)) {
         std::string letter = Shown(std::string(1, static_cast<char>(board.flagLetter)));
+        if (board.flagLetter < 64 || board.flagLetter > 95) {
+            return "its flag " + letter + " is none that USEFLAG can add (@, A to Z, [ \\ ] ^ _)";
+        }
         return "its flag " + letter + " is not counted (USEFLAG " + letter + " would count it)";
     }
     return "";
@@ -232,8 +276,13 @@ void NoteNode() {
 
 int JudgeWrites() {
     judged = true;
-    // The run writes the bulletin before it could need RUNERROR.LOG, but either may be refused.
+    // The bulletin is written with the board file open again for the names it lists, as the
+    // bulletin writer reads them.
+    host::RecordFile boards;
+    run_error::CheckOutcome(
+        host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize));
     bulletin = host::JudgeBulletinTarget(config::Settings.OUTPUTFILE);
+    run_error::CheckOutcome(host::CloseRecordFile(boards));
     errorLog = host::JudgeErrorLogTarget("RUNERROR.LOG");
     bool listsAny = false;
     for (int rank = 1; rank <= std::min<int>(config::Settings.NUMBASES, base_table::kBaseSlots);
@@ -256,7 +305,7 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
     if (judged) {
         out += "Bulletin " + host::PathOnHost(config::Settings.OUTPUTFILE) + ": " +
                VerdictText(bulletin) + "\n";
-        out += "RUNERROR.LOG (written only when a run fails) " + host::PathOnHost("RUNERROR.LOG") +
+        out += "Error log, written only when a run fails, " + host::PathOnHost("RUNERROR.LOG") +
                ": " + VerdictText(errorLog) + "\n";
     }
     const std::vector<std::string>& noted = warnings::Noted();
@@ -267,6 +316,10 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
     }
     if (!failureLine.empty()) {
         out += "A run would fail: " + failureLine + "\n";
+    } else if (judged && bulletin.code != 0) {
+        out += "A run would fail: run-time error " + std::to_string(bulletin.code) + ": " +
+               error_reporter::ErrorDescription(bulletin.code) + ": the bulletin is refused (" +
+               bulletin.text + ")\n";
     } else if (exitCode == 1) {
         out += "A run would stop at \"Invalid values!\" and write no bulletin.\n";
     }

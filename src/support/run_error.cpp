@@ -23,6 +23,7 @@ constexpr const char* kSourceFiles[] = {
     "support/console.cpp",
     "support/error_reporter.cpp",
     "run/run_driver.cpp",
+    "run/check_report.cpp",
 };
 
 bool EndsWith(const char* text, const char* suffix) {
