@@ -1,7 +1,8 @@
 #!/bin/sh
 # cmake --install into a DESTDIR, as a packager or a sysop would run it: the program, its manual
 # pages, the documents and the examples land under the prefix given, with modes that do not
-# depend on the installer's umask, and nothing of the tests or the sample comes along.
+# depend on the installer's umask, and nothing of the tests or the sample comes along; and the
+# cron lines that the README and postpeak(1) document work after an install under /usr/local.
 #   install_tree_test.sh CMAKE BUILD_DIR SOURCE_DIR MAN_SUFFIX
 # MAN_SUFFIX is ".gz" when the build compresses the manual pages, empty otherwise.
 set -eu
@@ -69,4 +70,11 @@ status=0
 "$root$prefix/bin/postpeak" >"$work/usage" 2>&1 </dev/null || status=$?
 [ "$status" -eq 0 ] || fail "the installed postpeak exited with $status"
 grep -q "POSTPEAK <Configuration File>" "$work/usage" || fail "no usage screen: $(cat "$work/usage")"
+
+# The documented cron lines find the program that an install under /usr/local put there, with
+# cron's own PATH.
+(umask 077 && DESTDIR=$work/local "$cmake" --install "$build" --prefix /usr/local) >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "cmake --install --prefix /usr/local failed"; }
+sh "$(dirname "$0")/cron_lines.sh" "$source" "$build" "$work/local" ||
+    fail "a documented cron line fails after an install under /usr/local"
 echo "install_tree_test: the install tree under $prefix is as expected"

@@ -2,10 +2,11 @@
 # The Debian package that cpack -G DEB makes from the build tree: its control fields, its files
 # with their modes and owners, and the program unpacked from it (dpkg -x into a scratch folder,
 # never installed on the machine) showing its usage screen and its version.
-#   package_test.sh CPACK BUILD_DIR MAN_SUFFIX
+# The cron lines that the README and postpeak(1) document are run against the unpacked tree.
+#   package_test.sh CPACK BUILD_DIR MAN_SUFFIX SOURCE_DIR
 # Exits with 77 (a skip) when the machine lacks the Debian tools.
 set -eu
-cpack=$1 build=$2 man=$3
+cpack=$1 build=$2 man=$3 source=$4
 
 for tool in dpkg-deb dpkg-shlibdeps dpkg; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -78,4 +79,6 @@ status=0
 [ "$status" -eq 0 ] || fail "the unpacked postpeak --version exited with $status"
 grep -Eqx 'postpeak 2\.2( \(commit [0-9a-f]+\))?' "$work/version" ||
     fail "postpeak --version printed: $(cat "$work/version")"
+sh "$(dirname "$0")/cron_lines.sh" "$source" "$build" "$work/root" ||
+    fail "a documented cron line fails with the package's /usr/bin/postpeak"
 echo "package_test: $(basename "$deb") holds what it should, and its postpeak runs: $(cat "$work/version")"
