@@ -202,6 +202,19 @@ const Told kFailures[] = {
          "the configuration is saved as UTF-16 (as Notepad's \"Unicode\" saves it), in which no "
          "keyword can be read: save it as ASCII or code page 437 (iconv -f UTF-16 -t CP437)\n" +
          kNoOutputFile + kNoFirstNode + kUndefinedStatus},
+    // "Invalid values!" with the keywords, their lines and the range they must keep.
+    {"LogRangeOutOfBounds",
+     nullptr,
+     {"FIRSTLOG 9", "LASTLOG 3"},
+     1,
+     kWarning + "FIRSTLOG 9 (line 5) and LASTLOG 3 (line 6) must keep 0 <= FIRSTLOG <= LASTLOG <= "
+                "255; no bulletin was written\nPostPeak: Invalid values!\n"},
+    {"LogRangeLastBelowTheDefaultFirst",
+     nullptr,
+     {"LASTLOG -1"},
+     1,
+     kWarning + "FIRSTLOG 0 (the default) and LASTLOG -1 (line 5) must keep 0 <= FIRSTLOG <= "
+                "LASTLOG <= 255; no bulletin was written\nPostPeak: Invalid values!\n"},
     // An unquoted DOS path reaches the program without its backslashes.
     {"DosPathWithoutItsBackslashes",
      nullptr,
