@@ -85,8 +85,7 @@ TEST_F(CheckSample, ReportsEachPartAndWritesNothing) {
     std::string c = fs::canonical(sample_ + "/c").string();
     EXPECT_TRUE(HasLines(
         outcome.output,
-        {"PostPeak check of C:\\POD\\POSTPEAK.CFG: all that a run reads was read, and nothing was "
-         "written.",
+        {"PostPeak check of C:\\POD\\POSTPEAK.CFG: read as a run reads it, nothing written.",
          "Settings (the line that set each, or the default):",
          "  OUTPUTFILE C:\\POD\\BULLETS\\TOPPOSTS.ASC  [line 3]",
          "  NODE1BBSDIR (MAINBBSDIR) C:\\POD\\NODE1\\  [line 4]",

@@ -653,6 +653,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NotAsked{"HelpFile", {"--help"}, "--help", 0, "--HELP"},
         NotAsked{"VersionFile", {"--version"}, "--version", 0, "--VERSION"},
+        NotAsked{"CheckFile", {"--check", "postpeak.cfg"}, "--check", 0, "--CHECK"},
         // DOS names are found whatever their case.
         NotAsked{"ShortHelpFileInCapitals", {"-h"}, "-H", 0, "-H"},
         NotAsked{"NotTheOnlyWord", {"--help", "x"}, nullptr, 2, "--HELP"},

@@ -295,7 +295,7 @@ int JudgeWrites() {
 
 std::string ReportText(const std::string& failureLine, int exitCode) {
     std::string out = "PostPeak check of " + Shown(config::ConfigFileName) +
-                      ": all that a run reads was read, and nothing was written.\n";
+                      ": read as a run reads it, nothing written.\n";
     if (config::ConfigurationRead) AddSettings(out);
     AddNodes(out);
     if (!nodes.empty()) {
