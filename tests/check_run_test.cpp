@@ -3,6 +3,7 @@
 // with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,12 +40,26 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// A line as the host shows its paths: on Windows with "\\" between their components, in any case
+// (its names ignore case, and a path stands in the case the DOS path asked for).
+std::string HostForm(std::string line) {
+#ifdef _WIN32
+    for (char& c : line) {
+        if (c == '/') c = '\\';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+#endif
+    return line;
+}
+
 // Whether every line expected stands in the report, whole, in that order.
 testing::AssertionResult HasLines(const std::string& report,
                                   const std::vector<std::string>& expected) {
     std::vector<std::string> lines = LinesOf(report);
+    for (std::string& line : lines) line = HostForm(line);
     auto at = lines.begin();
-    for (const std::string& line : expected) {
+    for (const std::string& wanted : expected) {
+        std::string line = HostForm(wanted);
         at = std::find(at, lines.end(), line);
         if (at == lines.end()) {
             return testing::AssertionFailure() << "no line \"" << line << "\" (in order) in\n"
@@ -231,6 +246,7 @@ const Mistake kMistakes[] = {
      {"  line 5: NUMBASES must stand in column 1, with no blank or tab before it, as in "
       "\"NUMBASES 5\": 0 used"},
      0},
+#ifndef _WIN32  // no shell there takes the backslashes, and C:NAME is a path of its own
     {"DosPathWithoutItsBackslashes",
      kNodes + kRest,
      {"Warnings: 1",
@@ -241,6 +257,7 @@ const Mistake kMistakes[] = {
       "Exit code of a run: 2"},
      2,
      "C:PODPOSTPEAK.CFG"},
+#endif
 };
 
 class CheckedMistakes : public testing::TestWithParam<Mistake> {};

@@ -215,6 +215,7 @@ const Told kFailures[] = {
      1,
      kWarning + "FIRSTLOG 0 (the default) and LASTLOG -1 (line 5) must keep 0 <= FIRSTLOG <= "
                 "LASTLOG <= 255; no bulletin was written\nPostPeak: Invalid values!\n"},
+#ifndef _WIN32  // no shell there takes the backslashes, and C:NAME is a path of its own
     // An unquoted DOS path reaches the program without its backslashes.
     {"DosPathWithoutItsBackslashes",
      nullptr,
@@ -227,6 +228,7 @@ const Told kFailures[] = {
          "{root}/c/PODPOSTPEAK.CFG: no such file)\n",
      {},
      {"C:PODPOSTPEAK.CFG"}},
+#endif
     // A first word that names no file and looks like an option still fails as a missing
     // configuration, and the line after the failure says how the options are used.
     {"MistypedOption", nullptr, {}, 2, NoFile("-v") + NotAnOption("-v"), {}, {"-v"}},

@@ -470,11 +470,11 @@ TEST_F(ReadConfigurationFile, WarningsNameTheLinesByTheirNumbers) {
 TEST_F(ReadConfigurationFile, WarnsOfNoBulletinPathAndNoFirstNode) {
     warnings::Clear();
     Read("USEECHO\n");
-    std::string here = std::filesystem::canonical(dir_.path()).string();
+    std::string undefined = (std::filesystem::canonical(dir_.path()) / "UNDEFINED").string();
     EXPECT_EQ(warnings::Noted(),
               (std::vector<std::string>{
-                  "OUTPUTFILE is not set: the bulletin goes to UNDEFINED (host " + here +
-                      "/UNDEFINED), in the working directory",
+                  "OUTPUTFILE is not set: the bulletin goes to UNDEFINED (host " + undefined +
+                      "), in the working directory",
                   "NODE1BBSDIR is not set, nor MAINBBSDIR: node 1's directory is UNDEFINED, so its "
                   "STATUS.DAT is looked for as UNDEFINED\\STATUS.DAT"}));
     warnings::Clear();

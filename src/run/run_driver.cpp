@@ -21,10 +21,10 @@ std::string FirstCommandWord(std::string_view tail) {
     return std::string(tail.substr(start, end - start)).substr(0, 255);
 }
 
-void RunProgram(std::string_view commandTail) {
-    config::ConfigFileName = FirstCommandWord(commandTail);  // the configuration reader's file name
-    if (config::ConfigFileName.empty()) banner::ShowUsage();
-    config::OpenAdvice = info_request::MisuseAdvice(commandTail);
+namespace {
+
+// The run's steps up to the ranking; a check notes each node's findings after its scan.
+void ReadAndRank(bool checking) {
     run_timer::NoteStartTime();
     banner::ShowBanner();
     config::ReadConfiguration();
@@ -32,27 +32,26 @@ void RunProgram(std::string_view commandTail) {
     base_table::FillBaseTable();
     do {
         log_scanner::ScanNodeLogs();
+        if (checking) check_report::NoteNode();
         node_status::AdvanceToNextNode();
     } while (node_status::MoreNodes);
     ranking::RankBases();
     base_table::CloseBoardFile();
+}
+
+}  // namespace
+
+void RunProgram(std::string_view commandTail) {
+    config::ConfigFileName = FirstCommandWord(commandTail);  // the configuration reader's file name
+    if (config::ConfigFileName.empty()) banner::ShowUsage();
+    config::OpenAdvice = info_request::MisuseAdvice(commandTail);
+    ReadAndRank(false);
     bulletin_writer::WriteBulletin();
 }
 
 void CheckProgram(const std::string& configName) {
     config::ConfigFileName = configName.substr(0, 255);
-    run_timer::NoteStartTime();
-    banner::ShowBanner();
-    config::ReadConfiguration();
-    node_status::ReadFirstNodeStatus();
-    base_table::FillBaseTable();
-    do {
-        log_scanner::ScanNodeLogs();
-        check_report::NoteNode();
-        node_status::AdvanceToNextNode();
-    } while (node_status::MoreNodes);
-    ranking::RankBases();
-    base_table::CloseBoardFile();
+    ReadAndRank(true);
 }
 
 }  // namespace run_driver
