@@ -130,11 +130,13 @@ compare() {
     run linux "$@"
     run windows "$@"
     for kind in text colours errors; do
-        # The time the run took, and a host path as each host writes it.
+        # The time the run took, and a host path as each host writes it (in a parenthesis, and
+        # where RUNERROR.LOG went).
         for host in linux windows; do
             sed -e 's/active for [0-9.]* seconds/active for/' \
                 -e "s|$(printf '%s' "$windows_tree" | sed 's/[\\.]/\\&/g')|ROOT|g" \
                 -e "s|$tree|ROOT|g" -e 's|(host [^)]*)|\L&|; :a; s|\((host [^)]*\)\\|\1/|; ta' \
+                -e 's|\(were added to \)\(.*\)$|\1\L\2|; :b; s|\(were added to [^\\]*\)\\|\1/|; tb' \
                 "$work/$host.$name.$kind" >"$work/$host.$name.$kind.compared"
         done
         if cmp -s "$work/linux.$name.$kind.compared" "$work/windows.$name.$kind.compared"; then

@@ -75,8 +75,10 @@ run() {
 }
 
 # Standard error with the tree's place on either host as ROOT, and each host part of a line
-# (from "(host ") with "/" between components and in small letters.
-host_parts='s|(host [^)]*)|\L&|; :a; s|\((host [^)]*\)\\|\1/|; ta'
+# (from "(host ", and the path that RUNERROR.LOG's line ends with) with "/" between components
+# and in small letters.
+host_parts='s|(host [^)]*)|\L&|; :a; s|\((host [^)]*\)\\|\1/|; ta
+    s|\(were added to \)\(.*\)$|\1\L\2|; :b; s|\(were added to [^\\]*\)\\|\1/|; tb'
 errors_seen() {
     sed -e "s|$(printf '%s' "$windows_tree" | sed 's/[\\.]/\\&/g')|ROOT|g" -e "s|$tree|ROOT|g" \
         -e "$host_parts" "$1"
