@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/cp437.h"
-#include "host/text_file.h"
+#include "host/files/text_file.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/dos_path.h"
+#include "host/files/dos_path.h"
 #include "run/identity.h"
 #include "run/run_driver.h"
 
