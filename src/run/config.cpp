@@ -264,4 +264,10 @@ void ReadConfiguration() {
     run_error::CheckOutcome(host::CloseText(file));
 }
 
+std::vector<std::string_view> KeywordWords() {
+    std::vector<std::string_view> words;
+    for (const Keyword& keyword : kKeywords) words.push_back(keyword.word);
+    return words;
+}
+
 }  // namespace config

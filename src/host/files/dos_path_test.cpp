@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include "host/files/record_file.h"
 #include "host/files/text_file.h"
 #include "support/fixture.h"
+#include "support/host_calls.h"
 #include "support/posix_only.h"
 #include "support/test_helpers.h"
 
@@ -186,7 +184,7 @@ TEST_F(DosPathTest, FailuresAreNotedWithTheHostPathAndTheReason) {
 TEST_F(DosPathTest, ADirectoryThatCannotBeListedIsTheReason) {
     POSTPEAK_SKIP_ON_WINDOWS("a directory that may be searched but not listed");
 #ifndef _WIN32
-    if (geteuid() == 0) GTEST_SKIP() << "root lists any directory";
+    if (fixture::RunningAsRoot()) GTEST_SKIP() << "root lists any directory";
 #endif
     fixture::MakeDirectories(dir_ / "c/locked/inner");
     fs::permissions(dir_ / "c/locked", fs::perms::owner_exec);
@@ -233,18 +231,15 @@ TEST_F(DosPathTest, OpensThroughThePathLayerGiveItsCodes) {
 TEST_F(DosPathTest, NoDescriptorForAListingIsTooManyOpenFiles) {
     POSTPEAK_SKIP_ON_WINDOWS("a limit on open descriptors");
 #ifndef _WIN32
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-    std::vector<int> held;
-    rlimit tight = old;
-    tight.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
     std::string hostPath;
-    int exact = host::HostPathOf((dir_ / "c/pod/data/status.dat"), hostPath);
-    int folded = host::HostPathOf("C:\\POD\\DATA\\STATUS.DAT", hostPath);
-    for (int fd : held) close(fd);
-    setrlimit(RLIMIT_NOFILE, &old);
+    int exact = 0;
+    int folded = 0;
+    {
+        fixture::DescriptorsTaken taken;
+        ASSERT_TRUE(taken.limited);
+        exact = host::HostPathOf((dir_ / "c/pod/data/status.dat"), hostPath);
+        folded = host::HostPathOf("C:\\POD\\DATA\\STATUS.DAT", hostPath);
+    }
     EXPECT_EQ(exact, 0);  // a name there as written needs no listing
     EXPECT_EQ(folded, 4);
 #endif

@@ -1,7 +1,5 @@
 // DOS paths on a Windows host: a drive letter is that drive unless POSTPEAK_DRIVE_X maps it, the
 // host's names ignore case by themselves, and mappings may be Windows paths of any length.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,23 +9,14 @@
 #include "host/files/files_read.h"
 #include "host/files/record_file.h"
 #include "host/files/text_file.h"
-#include "host/os/win32_text.h"
 #include "support/fixture.h"
+#include "support/host_calls.h"
 #include "support/test_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_helpers::EnvSetting;
-
-// A letter with no drive behind it on this host.
-char FreeDriveLetter() {
-    DWORD drives = GetLogicalDrives();
-    for (char letter = 'Q'; letter <= 'Y'; ++letter) {
-        if ((drives & (1UL << (letter - 'A'))) == 0) return letter;
-    }
-    return 0;
-}
 
 std::string Backslashed(std::string path) {
     for (char& c : path) {
@@ -57,7 +46,7 @@ TEST(DosPathWin32, AnUnmappedDriveIsTheHostsOwn) {
     EXPECT_EQ(host::OpenRecordFile(records, Backslashed(tree) + "\\POD\\NONE.DAT", 1), 2);
     EXPECT_EQ(host::OpenRecordFile(records, Backslashed(tree) + "\\NONE\\STATUS.DAT", 1), 3);
 
-    char free = FreeDriveLetter();
+    char free = fixture::FreeDriveLetter();
     if (free == 0) GTEST_SKIP() << "every drive letter from Q to Y is taken on this host";
     std::string freeVariable = std::string("POSTPEAK_DRIVE_") + free;
     EnvSetting none(freeVariable.c_str(), nullptr);
@@ -70,19 +59,14 @@ TEST(DosPathWin32, AnUnmappedDriveIsTheHostsOwn) {
 TEST(DosPathWin32, MappedDrivesTakeWindowsPaths) {
     fixture::TempDir dir;
     std::string drive = Backslashed(dir.path()) + "\\J\xC3\xB6rg's BBS";
-    ASSERT_TRUE(CreateDirectoryW(host::win32::WidePath(drive).c_str(), nullptr));
+    ASSERT_TRUE(fixture::MakeLongDirectory(drive));
     while (drive.size() < 280) {
         drive += "\\emulator drives";
-        ASSERT_TRUE(CreateDirectoryW(host::win32::WidePath(drive).c_str(), nullptr)) << drive;
+        ASSERT_TRUE(fixture::MakeLongDirectory(drive)) << drive;
     }
-    ASSERT_TRUE(CreateDirectoryW(host::win32::WidePath(drive + "\\pod").c_str(), nullptr));
+    ASSERT_TRUE(fixture::MakeLongDirectory(drive + "\\pod"));
     std::string status = drive + "\\pod\\status.dat";
-    HANDLE file = CreateFileW(host::win32::WidePath(status).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_NEW, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, "record", 6, &written, nullptr));
-    CloseHandle(file);
+    ASSERT_TRUE(fixture::WriteLongFile(status, "record"));
 
     for (const std::string& mapping : {drive, drive + "\\"}) {
         SCOPED_TRACE(mapping);

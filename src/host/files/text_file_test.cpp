@@ -1,9 +1,6 @@
 #include "host/files/text_file.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -15,6 +12,7 @@
 
 #include "host/files/files_read.h"
 #include "support/fixture.h"
+#include "support/host_calls.h"
 #include "support/posix_only.h"
 
 namespace {
@@ -157,7 +155,7 @@ TEST(TextFileReading, OpenFailures) {
     EXPECT_EQ(host::OpenTextForReading(file, dir / "sub", host::FileKinds::RegularOrPipe), 5);
 #ifndef _WIN32  // FIFOs and /dev/zero: a POSIX host's
     // A pipe with no writer must not hold the log scan.
-    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(fixture::MakeFifo(dir / "pipe"));
     EXPECT_EQ(host::OpenTextForReading(file, dir / "pipe", host::FileKinds::RegularOnly), 5);
     // Nor may a device that never ends hold the configuration.
     EXPECT_EQ(host::OpenTextForReading(file, "/dev/zero", host::FileKinds::RegularOrPipe), 5);
@@ -189,7 +187,7 @@ class ReplacingTest : public ::testing::Test {
 TEST_F(ReplacingTest, PutsTheNewFileInPlaceAtTheClose) {
     fixture::WriteFile(dir_ / "out.txt", "old");
 #ifndef _WIN32
-    chmod((dir_ / "out.txt").c_str(), 0640);
+    fs::permissions(dir_ / "out.txt", fs::perms(0640));
 #endif
     Replace(dir_ / "out.txt", "new");
     EXPECT_EQ(fixture::ReadFile(dir_ / "out.txt"), "new");
@@ -253,21 +251,21 @@ TEST_F(ReplacingTest, APipeWithAReaderIsWrittenInPlace) {
     POSTPEAK_SKIP_ON_WINDOWS("FIFOs (file_io_win32_test.cpp writes to NUL)");
 #ifndef _WIN32
     const std::string pipe = dir_ / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_TRUE(fixture::MakeFifo(pipe));
+    int reader = fixture::OpenFifoReader(pipe);
     ASSERT_GE(reader, 0);
     host::TextFile file;
     ASSERT_EQ(host::CreateTextReplacing(file, pipe), 0);
     ASSERT_EQ(host::WriteTextLine(file, "to the pipe"), 0);
     ASSERT_EQ(host::CloseText(file), 0);
-    char got[64] = {};
-    EXPECT_EQ(read(reader, got, sizeof got), 13);
-    close(reader);
-    EXPECT_EQ(std::string(got), "to the pipe\r\n");
+    std::string got = fixture::ReadDescriptor(reader, 64);
+    fixture::CloseDescriptor(reader);
+    EXPECT_EQ(got.size(), 13u);
+    EXPECT_EQ(got, "to the pipe\r\n");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(DirectoryEntries(dir_.path()), std::vector<std::string>{"pipe"});
     // With nobody to read it, at once and with nothing written, rather than waiting for ever.
-    ASSERT_EQ(mkfifo((dir_ / "lonely").c_str(), 0600), 0);
+    ASSERT_TRUE(fixture::MakeFifo(dir_ / "lonely"));
     EXPECT_EQ(host::CreateTextReplacing(file, dir_ / "lonely"), 5);
 #endif
 }
