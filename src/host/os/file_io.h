@@ -1,10 +1,10 @@
 // The host's file system calls, one function each, and the only place that makes them: the host's
-// own file (file_io_posix.cpp, file_io_win32.cpp) behind a front that every host shares
-// (file_io.cpp). Every call returns 0 or an errno value, in the names of <cerrno>; which run-time
-// error a failure is, is the caller's to say (host_errors.h). A call that stands for a file
-// operation of the run asks the fault switch (fault_seam.h) once, before anything else, under the
-// operation named beside it, and then fails with what the switch gives as if the host had; the
-// others never fail on purpose.
+// own file (file_io_posix.cpp, file_io_win32.cpp), which asks the fault switch first in the way
+// that every host shares (file_io_native.h; the calls made of others are file_io.cpp's). Every call
+// returns 0 or an errno value, in the names of <cerrno>; which run-time error a failure is, is the
+// caller's to say (host_errors.h). A call that stands for a file operation of the run asks the
+// fault switch (fault_seam.h) once, before anything else, under the operation named beside it, and
+// then fails with what the switch gives as if the host had; the others never fail on purpose.
 //
 // A call that a signal interrupts is made again, unless a keyboard break is waiting: then it fails
 // with EINTR, and so does a read asked for while one waits, so that a break stops a blocked call

@@ -1,44 +1,42 @@
-// The host's own half of the file system calls of file_io.h: each call as the host makes it, with
-// nothing asked of the fault switch. file_io.cpp puts the switch in front of them, the same for
-// every host, so that a host's file (file_io_posix.cpp, file_io_win32.cpp) implements only these
-// and, under their names in file_io.h, the calls that the switch never fails (LetGo, the probes,
-// the clean-up, RunningUser, WorkingDirectory). The front has already cleared what a call gives
-// back (got, names) and turned a read away while a keyboard break waits.
+// What every host's file (file_io_posix.cpp, file_io_win32.cpp) shares in front of its own calls,
+// so that each implements the calls of file_io.h under their names there and nothing is declared
+// twice: a call that stands for a file operation of the run first asks the fault switch
+// (fault_seam.h) under the operation named beside it in file_io.h, with the helpers below where
+// the operation depends on the arguments or the call does more; the rest of the front, the same
+// for every host, is file_io.cpp.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/os/fault_seam.h"
 #include "host/os/file_io.h"
+#include "host/os/terminal_control.h"  // BreakRequested
 
-namespace host::file_io::native {
+namespace host::file_io {
 
-int Open(const std::string& path, OpenMode mode, Handle& handle);
-int OpenSearchDirectory(const std::string& path, Handle& handle);
-int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
-int OpenDirectory(Handle base, const std::string& path, Handle& handle);
-int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);
-int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle);
-int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
-                   Handle& handle, std::string& name);
+inline FileOp OpenOrCreate(OpenMode mode) {
+    return mode == OpenMode::CreateAppend ? FileOp::Create : FileOp::Open;
+}
+
+inline FileOp WriteOp(WriteKind kind) {
+    return kind == WriteKind::Flush ? FileOp::Flush : FileOp::Write;
+}
+
+// Before a read: nothing got yet, the switch asked, and no read while a keyboard break waits.
+inline int BeforeRead(Handle handle, size_t& got) {
+    got = 0;
+    if (int injected = InjectedFault(FileOp::Read, handle)) return injected;
+    return BreakRequested() ? EINTR : 0;
+}
+
+namespace native {
+
+// LinkIn without the switch, for LinkUniqueIn's attempts (file_io.cpp), which ask it once.
 int LinkIn(Handle file, Handle directory, const std::string& name);
-int RenameIn(Handle directory, const std::string& from, const std::string& to);
-int SetPermissions(Handle handle, uint32_t permissions);
-int SetOwner(Handle handle, uint32_t owner, uint32_t group);
-int Lock(Handle handle, int waitMilliseconds);
-int Stat(Handle handle, FileInfo& info);
-int Truncate(Handle handle, int64_t length);
-int ReadSome(Handle handle, void* buffer, size_t size, size_t& got);
-int ReadFull(Handle handle, void* buffer, size_t size, size_t& got);
-int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got);
-int Seek(Handle handle, int64_t offset);
-int WriteAll(Handle handle, const void* data, size_t size);
-int Sync(Handle handle);
-// Gives the handle back whatever the outcome, and sets it to kNoHandle.
-int Close(Handle& handle);
-int ListDirectory(const std::string& path, std::string& names);
 
 // The names of a listing (ListDirectory's NUL-separated text) added to names one by one.
 void AppendNames(const std::string& text, std::vector<std::string>& names);
@@ -50,4 +48,6 @@ std::string UniqueEnding();
 // The seed: the process and the moment, as the host tells them; never 0.
 uint64_t UniqueSeed();
 
-}  // namespace host::file_io::native
+}  // namespace native
+
+}  // namespace host::file_io

@@ -1,6 +1,6 @@
-// The file system calls on a POSIX host (Linux for the unnamed files), behind the fault switch of
-// file_io.cpp. Descriptors are opened close-on-exec, so that nothing the program starts inherits
-// them.
+// The file system calls on a POSIX host (Linux for the unnamed files), behind the fault switch
+// (file_io_native.h). Descriptors are opened close-on-exec, so that nothing the program starts
+// inherits them.
 #include "host/os/file_io.h"
 
 #include <dirent.h>
@@ -116,9 +116,7 @@ int ListOpened(DIR* directory, std::string& names) {
 
 }  // namespace
 
-namespace native {
-
-uint64_t UniqueSeed() {
+uint64_t native::UniqueSeed() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return (static_cast<uint64_t>(now.tv_nsec) << 20) ^ static_cast<uint64_t>(now.tv_sec) ^
@@ -126,11 +124,13 @@ uint64_t UniqueSeed() {
 }
 
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
+    if (int injected = InjectedFault(OpenOrCreate(mode), path)) return injected;
     return Opened(
         Uninterrupted([&] { return open(path.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666); }), handle);
 }
 
 int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, base, path)) return injected;
     int fd = Uninterrupted([&] {
         return openat(base == kNoHandle ? AT_FDCWD : base, path.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -141,6 +141,7 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
 }
 
 int OpenSearchDirectory(const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, path)) return injected;
 #ifdef O_PATH
     constexpr int kSearchOnly = O_PATH;
 #else
@@ -154,6 +155,7 @@ int OpenSearchDirectory(const std::string& path, Handle& handle) {
 }
 
 int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, directory, name)) return injected;
     int fd = Uninterrupted(
         [&] { return openat(directory, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) return errno;
@@ -162,6 +164,7 @@ int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) 
 }
 
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle) {
+    if (int injected = InjectedFault(OpenOrCreate(mode), directory, name)) return injected;
     return Opened(Uninterrupted([&] {
                       return openat(directory, name.c_str(), FlagsOf(mode) | O_NOFOLLOW | O_CLOEXEC,
                                     0666);
@@ -170,6 +173,7 @@ int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& han
 }
 
 int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Create, directory, ".")) return injected;
     int fd = Uninterrupted([&] {
         return openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC,
                       static_cast<mode_t>(permissions));
@@ -181,8 +185,9 @@ int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle) {
 
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
                    Handle& handle, std::string& name) {
-    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueEnding();
+    if (int injected = InjectedFault(FileOp::Create, directory, prefix)) return injected;
+    for (int attempt = 0; attempt < native::kUniqueAttempts; ++attempt) {
+        std::string candidate = prefix + native::UniqueEnding();
         int fd = Uninterrupted([&] {
             return openat(directory, candidate.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -198,23 +203,27 @@ int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permiss
     return EEXIST;
 }
 
-int LinkIn(Handle file, Handle directory, const std::string& name) {
+int native::LinkIn(Handle file, Handle directory, const std::string& name) {
     return LinkNamed(file, directory, name);
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
     return renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return fchmod(handle, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
 }
 
 int SetOwner(Handle handle, uint32_t owner, uint32_t group) {
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
 }
 
 int Lock(Handle handle, int waitMilliseconds) {
+    if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
     // Never a blocking flock: whoever may open the file may hold its lock for ever.
     constexpr int kStep = 10;
     for (int waited = 0;; waited += kStep) {
@@ -228,6 +237,7 @@ int Lock(Handle handle, int waitMilliseconds) {
 }
 
 int Stat(Handle handle, FileInfo& info) {
+    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     struct stat status {};
     if (fstat(handle, &status) != 0) return errno;
     info = InfoOf(status);
@@ -235,12 +245,14 @@ int Stat(Handle handle, FileInfo& info) {
 }
 
 int Truncate(Handle handle, int64_t length) {
+    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     return Uninterrupted([&] { return ftruncate(handle, static_cast<off_t>(length)); }) == 0
                ? 0
                : errno;
 }
 
 int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     ssize_t n = Uninterrupted([&] { return read(handle, buffer, size); });
     if (n < 0) return errno;
     got = static_cast<size_t>(n);
@@ -249,18 +261,22 @@ int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
 
 // POSIX promises no more than some of the bytes asked for, from a pipe above all: read on.
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     return ReadPieces(handle, buffer, size, -1, got);
 }
 
 int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     return ReadPieces(handle, buffer, size, offset, got);
 }
 
 int Seek(Handle handle, int64_t offset) {
+    if (int injected = InjectedFault(FileOp::Seek, handle)) return injected;
     return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
-int WriteAll(Handle handle, const void* data, size_t size) {
+int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
+    if (int injected = InjectedFault(WriteOp(kind), handle)) return injected;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < size) {
@@ -273,23 +289,36 @@ int WriteAll(Handle handle, const void* data, size_t size) {
 }
 
 int Sync(Handle handle) {
+    if (int injected = InjectedFault(FileOp::Flush, handle)) return injected;
     return Uninterrupted([&] { return fsync(handle); }) == 0 ? 0 : errno;
 }
 
 // Not made again after EINTR: the descriptor is gone by then, and its number may be another's.
 // Linux has closed it, so EINTR is no failure here.
-int Close(Handle& handle) {
+namespace {
+
+int CloseAndForget(Handle& handle) {
     int closed = close(handle);
     int error = errno;
     handle = kNoHandle;
     return closed == 0 || error == EINTR ? 0 : error;
 }
 
-int ListDirectory(const std::string& path, std::string& names) {
-    return ListOpened(opendir(path.c_str()), names);
+}  // namespace
+
+// A close that fails on purpose still gives the file back, as a host's failed close does; the
+// switch is asked first, while the handle still names its file.
+int Close(Handle& handle) {
+    int injected = InjectedFault(FileOp::Close, handle);
+    int closed = CloseAndForget(handle);
+    return injected != 0 ? injected : closed;
 }
 
-}  // namespace native
+int ListDirectory(const std::string& path, std::string& names) {
+    names.clear();
+    if (int injected = InjectedFault(FileOp::List, path)) return injected;
+    return ListOpened(opendir(path.c_str()), names);
+}
 
 // A regular file is always ready; one that says otherwise is a kernel's that waits for events.
 int WouldBlock(Handle handle) {

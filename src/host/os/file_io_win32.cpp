@@ -1,4 +1,4 @@
-// The file system calls on a Windows host, behind the fault switch of file_io.cpp, through the
+// The file system calls on a Windows host, behind the fault switch (file_io_native.h), through the
 // wide-character API (win32_text.h: paths are UTF-8 here, long ones go with the \\?\ prefix).
 // Files are always binary, as no C runtime stands between the program and the file to turn LF
 // into CR LF; they are opened for others to read, write and delete, as a POSIX host leaves them
@@ -436,9 +436,7 @@ int HoldDirectory(const std::string& path, bool pinned, Handle& handle) {
 
 }  // namespace
 
-namespace native {
-
-uint64_t UniqueSeed() {
+uint64_t native::UniqueSeed() {
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
     return (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
@@ -446,20 +444,24 @@ uint64_t UniqueSeed() {
 }
 
 int Open(const std::string& path, OpenMode mode, Handle& handle) {
+    if (int injected = InjectedFault(OpenOrCreate(mode), path)) return injected;
     return OpenFileAt(path, mode, false, handle);
 }
 
 int OpenSearchDirectory(const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, path)) return injected;
     return HoldDirectory(path, false, handle);
 }
 
 int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, directory, name)) return injected;
     std::string path = PathIn(directory, name);
     if (path.empty()) return EBADF;
     return OpenFileAt(path, OpenMode::Read, false, handle);
 }
 
 int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, base, path)) return injected;
     if (base == kNoHandle || IsAbsolute(path)) return HoldDirectory(path, true, handle);
     std::string within = PathIn(base, path);
     if (within.empty()) return EBADF;
@@ -467,22 +469,25 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
 }
 
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle) {
+    if (int injected = InjectedFault(OpenOrCreate(mode), directory, name)) return injected;
     std::string path = PathIn(directory, name);
     if (path.empty()) return EBADF;
     return OpenFileAt(path, mode, true, handle);
 }
 
-int CreateUnnamed(Handle, uint32_t, Handle&) {
+int CreateUnnamed(Handle directory, uint32_t, Handle&) {
+    if (int injected = InjectedFault(FileOp::Create, directory, ".")) return injected;
     return EOPNOTSUPP;
 }
 
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,
                    Handle& handle, std::string& name) {
+    if (int injected = InjectedFault(FileOp::Create, directory, prefix)) return injected;
     std::string in = PathIn(directory, ".");
     if (in.empty()) return EBADF;
     DWORD attributes = (permissions & 0222) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    for (int attempt = 0; attempt < kUniqueAttempts; ++attempt) {
-        std::string candidate = prefix + UniqueEnding();
+    for (int attempt = 0; attempt < native::kUniqueAttempts; ++attempt) {
+        std::string candidate = prefix + native::UniqueEnding();
         std::string path = Joined(in, candidate);
         HANDLE native = OpenNative(path, GENERIC_READ | GENERIC_WRITE, kShareAll, CREATE_NEW,
                                    attributes | FILE_FLAG_OPEN_REPARSE_POINT);
@@ -499,7 +504,7 @@ int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permiss
     return EEXIST;
 }
 
-int LinkIn(Handle file, Handle directory, const std::string& name) {
+int native::LinkIn(Handle file, Handle directory, const std::string& name) {
     const OpenFile* entry = Entry(file);
     std::string path = PathIn(directory, name);
     if (entry == nullptr || entry->directory || path.empty()) return EBADF;
@@ -508,6 +513,7 @@ int LinkIn(Handle file, Handle directory, const std::string& name) {
 }
 
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
     std::string fromPath = PathIn(directory, from);
     std::string toPath = PathIn(directory, to);
     if (fromPath.empty() || toPath.empty()) return EBADF;
@@ -529,6 +535,7 @@ int RenameIn(Handle directory, const std::string& from, const std::string& to) {
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     FILE_BASIC_INFO basic{};
@@ -549,11 +556,13 @@ int SetPermissions(Handle handle, uint32_t permissions) {
                : LastErrno();
 }
 
-int SetOwner(Handle, uint32_t, uint32_t) {
+int SetOwner(Handle handle, uint32_t, uint32_t) {
+    if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return EPERM;
 }
 
 int Lock(Handle handle, int waitMilliseconds) {
+    if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     constexpr int kStep = 10;
@@ -574,6 +583,7 @@ int Lock(Handle handle, int waitMilliseconds) {
 }
 
 int Stat(Handle handle, FileInfo& info) {
+    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr) return EBADF;
     if (entry->native == INVALID_HANDLE_VALUE) return ProbePath(entry->path, true, info);
@@ -582,6 +592,7 @@ int Stat(Handle handle, FileInfo& info) {
 
 // Leaves the position where it was, as ftruncate does.
 int Truncate(Handle handle, int64_t length) {
+    if (int injected = InjectedFault(FileOp::Size, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     FILE_END_OF_FILE_INFO end{};
@@ -591,12 +602,14 @@ int Truncate(Handle handle, int64_t length) {
 }
 
 int ReadSome(Handle handle, void* buffer, size_t size, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     return ReadOnce(native, buffer, size, got);
 }
 
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     return ReadUntilFull(native, buffer, size, got);
@@ -604,6 +617,7 @@ int ReadFull(Handle handle, void* buffer, size_t size, size_t& got) {
 
 // Windows reads at an offset by moving the file's position: it is put back afterwards.
 int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got) {
+    if (int refused = BeforeRead(handle, got)) return refused;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     int64_t position = 0;
@@ -615,6 +629,7 @@ int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got
 }
 
 int Seek(Handle handle, int64_t offset) {
+    if (int injected = InjectedFault(FileOp::Seek, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
     if (!Lookup(handle, native)) return EBADF;
     return MoveTo(native, offset);
@@ -622,7 +637,8 @@ int Seek(Handle handle, int64_t offset) {
 
 // A file opened for appending is written at its end, wherever its position is, each piece at
 // the end as it is then (an offset of all ones), as O_APPEND writes on POSIX.
-int WriteAll(Handle handle, const void* data, size_t size) {
+int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
+    if (int injected = InjectedFault(WriteOp(kind), handle)) return injected;
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr || entry->native == INVALID_HANDLE_VALUE) return EBADF;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -644,6 +660,7 @@ int WriteAll(Handle handle, const void* data, size_t size) {
 }
 
 int Sync(Handle handle) {
+    if (int injected = InjectedFault(FileOp::Flush, handle)) return injected;
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr) return EBADF;
     if (entry->directory || entry->native == INVALID_HANDLE_VALUE) return EINVAL;
@@ -652,7 +669,9 @@ int Sync(Handle handle) {
     return FlushFileBuffers(entry->native) ? 0 : LastErrno();
 }
 
-int Close(Handle& handle) {
+namespace {
+
+int CloseAndForget(Handle& handle) {
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr) {
         handle = kNoHandle;
@@ -664,7 +683,20 @@ int Close(Handle& handle) {
     return error;
 }
 
-int ListDirectory(const std::string& path, std::string& names) {
+}  // namespace
+
+// A close that fails on purpose still gives the file back, as a host's failed close does; the
+// switch is asked first, while the handle still names its file.
+int Close(Handle& handle) {
+    int injected = InjectedFault(FileOp::Close, handle);
+    int closed = CloseAndForget(handle);
+    return injected != 0 ? injected : closed;
+}
+
+namespace {
+
+// The names at path added to names, as ListDirectory gives them.
+int ListNames(const std::string& path, std::string& names) {
     std::string pattern = path;
     if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
     pattern += '*';
@@ -694,7 +726,13 @@ int ListDirectory(const std::string& path, std::string& names) {
     return 0;
 }
 
-}  // namespace native
+}  // namespace
+
+int ListDirectory(const std::string& path, std::string& names) {
+    names.clear();
+    if (int injected = InjectedFault(FileOp::List, path)) return injected;
+    return ListNames(path, names);
+}
 
 void LetGo(Handle& handle) {
     HANDLE native = INVALID_HANDLE_VALUE;
@@ -751,7 +789,7 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
     std::string path = PathIn(directory, ".");
     if (path.empty()) return EBADF;
     std::string text;
-    if (int error = native::ListDirectory(path, text)) return error;
+    if (int error = ListNames(path, text)) return error;
     native::AppendNames(text, names);
     return 0;
 }
