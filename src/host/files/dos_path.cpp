@@ -4,20 +4,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/files/case_fold.h"
 #include "host/files/failure_note.h"
 #include "host/files/listed_names.h"
 #include "host/os/drive_root.h"
 #include "host/os/file_io.h"
+#include "host/os/host_path.h"
 #include "host/os/host_reason.h"
 #include "host/os/run_codes.h"
 
 namespace host {
 
 namespace {
-
-char FoldCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool Exists(const std::string& path) {
     file_io::FileInfo info;
@@ -27,12 +25,6 @@ bool Exists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     file_io::FileInfo info;
     return file_io::ProbePath(path, true, info) == 0 && info.kind == file_io::FileKind::Directory;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty()) return name;
-    if (directory.back() == '/') return directory + name;
-    return directory + "/" + name;
 }
 
 // The host directory a path's components are looked for in: the working directory for none.
@@ -46,7 +38,7 @@ std::string ListedDirectory(const std::string& directory) {
 // listing found no descriptor free, which is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
-    if (Exists(Join(directory, name))) {
+    if (Exists(HostPathIn(directory, name))) {
         found = name;
         return 0;
     }
@@ -75,7 +67,7 @@ void StepDots(const std::string& part, bool fromWorkingDirectory, std::vector<st
 
 std::string PathOf(const std::string& base, const std::vector<std::string>& found) {
     std::string path = base;
-    for (const std::string& part : found) path = Join(path, part);
+    for (const std::string& part : found) path = HostPathIn(path, part);
     return path;
 }
 
@@ -117,13 +109,13 @@ int NotePathNotFound(const std::string& dosPath, const std::string& base, char d
                      size_t rest, const std::string& missing) {
     std::string mapped = directory;
     for (size_t i = rest; i < parts.size(); ++i) {
-        if (!parts[i].empty()) mapped = Join(mapped, parts[i]);
+        if (!parts[i].empty()) mapped = HostPathIn(mapped, parts[i]);
     }
     std::string reason;
     if (!missing.empty()) {
         int error = ListingError(ListedDirectory(directory));
         reason = error != 0 ? "cannot list " + OnDrive(directory, base) + ": " + HostReason(error)
-                            : "no directory " + OnDrive(Join(directory, missing), base);
+                            : "no directory " + OnDrive(HostPathIn(directory, missing), base);
     } else if (drive != 0 && directory == base) {
         reason = "no directory " + base + " (POSTPEAK_DRIVE_" + drive + ")";
     } else if (Exists(directory)) {
@@ -196,9 +188,9 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     }
     std::string entry;
     if (int code = FindEntry(current, last, entry)) {
-        return NoteHostFailure(code, "", dosPath, Join(current, last), EMFILE);
+        return NoteHostFailure(code, "", dosPath, HostPathIn(current, last), EMFILE);
     }
-    hostPath = Join(current, entry.empty() ? last : entry);
+    hostPath = HostPathIn(current, entry.empty() ? last : entry);
     return 0;
 }
 
@@ -236,7 +228,7 @@ int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::s
 int OpenEntry(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
               std::string& hostPath) {
     auto open = [&](const std::string& entry) {
-        hostPath = entry == "." ? directory.hostPath : Join(directory.hostPath, entry);
+        hostPath = entry == "." ? directory.hostPath : HostPathIn(directory.hostPath, entry);
         if (directory.handle == file_io::kNoHandle) {
             return file_io::Open(hostPath, file_io::OpenMode::Read, handle);
         }

@@ -19,7 +19,7 @@ std::string FromWorkingDirectory(const std::string& hostPath) {
     std::string directory;
     if (file_io::WorkingDirectory(directory) != 0) return hostPath;
     if (hostPath == ".") return directory;
-    return directory == "/" ? "/" + hostPath : directory + "/" + hostPath;
+    return HostPathIn(directory, hostPath);
 }
 
 // Host names are shown as their bytes are, but a control character (an escape sequence in a

@@ -7,15 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/case_fold.h"
 #include "host/os/file_io.h"
 
 namespace host {
 
 namespace {
-
-char FoldCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -15,8 +15,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 std::string PathOf(const OutputTarget& target) {
-    return target.directoryPath == "/" ? "/" + target.name
-                                       : target.directoryPath + "/" + target.name;
+    return HostPathIn(target.directoryPath, target.name);
 }
 
 // A target refused for what it is, noted for the sysop.
@@ -41,7 +40,7 @@ bool NamesADirectory(const std::string& name) {
 
 std::string Joined(const std::string& directory, const std::string& relative) {
     if (relative == ".") return directory;
-    return directory == "/" ? "/" + relative : directory + "/" + relative;
+    return HostPathIn(directory, relative);
 }
 
 // Whoever may follow the link: its owner is the running user or the directory's owner, who could

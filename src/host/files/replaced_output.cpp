@@ -6,6 +6,7 @@
 #include "host/files/files_read.h"
 #include "host/files/leftover_temporaries.h"
 #include "host/os/host_errors.h"
+#include "host/os/host_path.h"
 #include "host/os/host_reason.h"
 #include "host/os/run_codes.h"
 #include "host/os/unfinished_output.h"
@@ -36,11 +37,11 @@ bool SameFile(const file_io::FileInfo& a, const file_io::FileInfo& b) {
 }
 
 std::string TemporaryPath(const ReplacedOutput& output) {
-    return output.target.directoryPath + "/" + output.temporaryName;
+    return HostPathIn(output.target.directoryPath, output.temporaryName);
 }
 
 std::string TargetPath(const OutputTarget& target) {
-    return target.directoryPath + "/" + target.name;
+    return HostPathIn(target.directoryPath, target.name);
 }
 
 // A failure at the target, noted for the sysop: the host's reason, or one of ours.

@@ -32,6 +32,7 @@
 #include "host/os/fault_seam.h"
 #include "host/os/fault_signals.h"
 #include "host/os/handle_path.h"
+#include "host/os/host_path.h"
 
 namespace host {
 
@@ -246,7 +247,8 @@ int InjectedFault(FileOp op, const std::string& path) {
 }
 
 int InjectedFault(FileOp op, int directory, const std::string& name) {
-    return Consult(op, [&] { return directory < 0 ? name : HandlePath(directory) + "/" + name; });
+    return Consult(op,
+                   [&] { return directory < 0 ? name : HostPathIn(HandlePath(directory), name); });
 }
 
 int InjectedFault(FileOp op, int fd) {

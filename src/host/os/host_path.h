@@ -7,6 +7,14 @@
 
 namespace host {
 
+// A name under a host directory, joined with "/", which both hosts take: nothing between them
+// where the directory ends in one already (the root, "/") or is empty (the working directory).
+inline std::string HostPathIn(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (directory.back() == '/') return directory + name;
+    return directory + "/" + name;
+}
+
 // Whether a host path does not start from the working directory: from the root on POSIX; on
 // Windows also with a drive letter (C:\X, C:X) or a share (\\server\share).
 bool IsAbsoluteHostPath(const std::string& path);
