@@ -25,8 +25,10 @@ bool IsFileRead(const file_io::FileInfo& info) {
     return std::find(filesRead.begin(), filesRead.end(), IdentityOf(info)) != filesRead.end();
 }
 
+#ifdef POSTPEAK_TEST_HOOKS
 void ForgetFilesRead() {
     filesRead.clear();
 }
+#endif
 
 }  // namespace host

@@ -11,8 +11,10 @@ namespace host {
 void NoteFileRead(const file_io::FileInfo& info);
 // Whether the file (by device and inode, so whatever name or link leads to it) is one of them.
 bool IsFileRead(const file_io::FileInfo& info);
+#ifdef POSTPEAK_TEST_HOOKS
 // Forgets them all, for tests that act as many runs in one process (where a file removed since
-// may leave its inode number to another).
+// may leave its inode number to another). The test build's only.
 void ForgetFilesRead();
+#endif
 
 }  // namespace host

@@ -104,8 +104,10 @@ int ListingError(const std::string& directory) {
     return ListingOf(directory, transient).error;
 }
 
+#ifdef POSTPEAK_TEST_HOOKS
 void ForgetListings() {
     Listings.clear();
 }
+#endif
 
 }  // namespace host

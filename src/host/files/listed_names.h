@@ -17,7 +17,10 @@ std::string ListedEntry(const std::string& directory, const std::string& name);
 // want of a descriptor is not kept: the next lookup lists the directory again.
 int ListingError(const std::string& directory);
 
-// Forgets every listing, for tests that change a directory's names within one process.
+#ifdef POSTPEAK_TEST_HOOKS
+// Forgets every listing, for tests that change a directory's names within one process. The test
+// build's only.
 void ForgetListings();
+#endif
 
 }  // namespace host

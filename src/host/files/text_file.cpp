@@ -168,10 +168,12 @@ int WriteTextLine(TextFile& file, std::string_view line) {
     return WriteTextBytes(file, "\r\n");
 }
 
+#ifdef POSTPEAK_TEST_HOOKS
 int FlushText(TextFile& file) {
     if (!file.output) return 0;
     return WriteOut(file, file_io::WriteKind::Flush);
 }
+#endif
 
 int CloseText(TextFile& file) {
     if (file.handle == file_io::kNoHandle) return kFileNotOpen;

@@ -67,7 +67,11 @@ int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer
                         size_t capacity = 0);
 int WriteTextBytes(TextFile& file, std::string_view bytes);
 int WriteTextLine(TextFile& file, std::string_view line);  // the line and CR LF
+#ifdef POSTPEAK_TEST_HOOKS
+// What was written so far, out to the file before its close: for tests that look at a file while
+// it is written. The test build's only.
 int FlushText(TextFile& file);
+#endif
 
 int CloseText(TextFile& file);
 
