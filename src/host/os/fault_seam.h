@@ -1,6 +1,7 @@
 // The one seam through which tests make a host file operation fail on purpose. Only a build with
 // POSTPEAK_FAULT_INJECTION has it; the shipped program compiles every check away. The file system
-// calls (file_io.h) are the only ones that ask it.
+// calls (file_io.h) are the only ones that it fails; the error report's pause
+// (screen/terminal.cpp) asks it only how long to wait.
 #pragma once
 
 #include <string>
