@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "host/files/files_read.h"
-#include "host/os/file_io.h"
 #include "support/fixture.h"
 
 namespace {
-
-namespace file_io = host::file_io;
-using file_io::Handle;
 
 // The names in a directory as the standard library lists them.
 std::vector<std::string> NativeNames(const std::string& directory) {
@@ -25,17 +21,6 @@ std::vector<std::string> NativeNames(const std::string& directory) {
     }
     return names;
 }
-
-// A directory held for the test's length.
-struct Held {
-    explicit Held(const std::string& path) {
-        EXPECT_EQ(file_io::OpenDirectory(file_io::kNoHandle, path, handle), 0) << path;
-    }
-    ~Held() { file_io::LetGo(handle); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    Handle handle = file_io::kNoHandle;
-};
 
 TEST(FileIoWin32, TextLinesEndInCrLfAsWritten) {
     fixture::TempDir dir;
@@ -47,15 +32,12 @@ TEST(FileIoWin32, TextLinesEndInCrLfAsWritten) {
     EXPECT_EQ(fixture::ReadFile(dir / "OUT.TXT"), "one\r\ntwo\r\n");
 }
 
-// Windows has no files without a name: the bulletin is written under a temporary name beside
-// the old one, which then takes the old one's place in one step; two nightly runs in a row
-// replace each other's bulletin and leave no temporary.
+// Windows has no files without a name (file_io_win32_test.cpp): the bulletin is written under a
+// temporary name beside the old one, which then takes the old one's place in one step; two
+// nightly runs in a row replace each other's bulletin and leave no temporary.
 TEST(FileIoWin32, TheBulletinTakesItsTemporarysNameAndReplacesTheOld) {
     host::ForgetFilesRead();  // files of other tests, whose numbers may come again
     fixture::TempDir dir;
-    Held held(dir.path());
-    Handle handle = file_io::kNoHandle;
-    EXPECT_EQ(file_io::CreateUnnamed(held.handle, 0666, handle), EOPNOTSUPP);
     for (const char* run : {"first", "second"}) {
         host::TextFile text;
         ASSERT_EQ(host::CreateTextReplacing(text, dir / "BULLETIN.TXT"), 0) << run;

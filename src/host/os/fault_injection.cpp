@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,14 @@
 namespace host {
 
 namespace {
+
+// The signal of that name (SIGKILL, SIGINT...), 0 for a name the host has none for.
+int FaultSignalNamed(std::string_view name) {
+    std::span<const FaultSignal> signals = FaultSignals();
+    auto found = std::find_if(signals.begin(), signals.end(),
+                              [&](const FaultSignal& signal) { return name == signal.name; });
+    return found == signals.end() ? 0 : found->value;
+}
 
 // In the order of FileOp, so that an operation's number picks its entry.
 struct OpName {

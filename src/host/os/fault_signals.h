@@ -6,12 +6,16 @@
 // through by default (SIGURG, SIGXFSZ, which the program ignores) nothing at all.
 #pragma once
 
-#include <string_view>
+#include <span>
 
 namespace host {
 
-// The signal of that name (SIGKILL, SIGINT...), 0 for a name the host has none for.
-int FaultSignalNamed(std::string_view name);
+struct FaultSignal {
+    int value;
+    const char* name;  // "SIGKILL", "SIGINT", ...
+};
+// The signals the host has, by name.
+std::span<const FaultSignal> FaultSignals();
 // Raises it, and returns when the process lives on.
 void RaiseFaultSignal(int signal);
 

@@ -1,8 +1,6 @@
 // The fault switch's signals on a POSIX host: the real ones, raised in the process itself.
-#include <algorithm>
 #include <csignal>
 #include <ctime>
-#include <iterator>
 
 #include "host/os/fault_signals.h"
 
@@ -10,11 +8,7 @@ namespace host {
 
 namespace {
 
-struct SignalName {
-    int value;
-    const char* name;
-};
-constexpr SignalName kSignals[] = {
+constexpr FaultSignal kSignals[] = {
     {SIGKILL, "SIGKILL"}, {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
     {SIGQUIT, "SIGQUIT"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"},
     {SIGUSR1, "SIGUSR1"}, {SIGURG, "SIGURG"},
@@ -22,10 +16,8 @@ constexpr SignalName kSignals[] = {
 
 }  // namespace
 
-int FaultSignalNamed(std::string_view name) {
-    const auto* found = std::find_if(std::begin(kSignals), std::end(kSignals),
-                                     [&](const SignalName& signal) { return name == signal.name; });
-    return found == std::end(kSignals) ? 0 : found->value;
+std::span<const FaultSignal> FaultSignals() {
+    return kSignals;
 }
 
 void RaiseFaultSignal(int signal) {

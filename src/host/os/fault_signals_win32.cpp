@@ -25,11 +25,7 @@ enum : int {
     kFileSizeLimit = 25,
 };
 
-struct SignalName {
-    int value;
-    const char* name;
-};
-constexpr SignalName kSignals[] = {
+constexpr FaultSignal kSignals[] = {
     {kKill, "SIGKILL"},  {kInterrupt, "SIGINT"}, {kTerminate, "SIGTERM"},
     {kHangUp, "SIGHUP"}, {kQuit, "SIGQUIT"},     {kFileSizeLimit, "SIGXFSZ"},
     {kUrgent, "SIGURG"}, {kAbort, "SIGABRT"},    {kSegmentationFault, "SIGSEGV"},
@@ -40,10 +36,8 @@ constexpr UINT kKilledExitCode = 128 + kKill;
 
 }  // namespace
 
-int FaultSignalNamed(std::string_view name) {
-    const auto* found = std::find_if(std::begin(kSignals), std::end(kSignals),
-                                     [&](const SignalName& signal) { return name == signal.name; });
-    return found == std::end(kSignals) ? 0 : found->value;
+std::span<const FaultSignal> FaultSignals() {
+    return kSignals;
 }
 
 void RaiseFaultSignal(int signal) {

@@ -84,6 +84,15 @@ TEST(FileIoWin32, FilesAreBinaryWhateverTheyHold) {
     EXPECT_EQ(Contents(dir / "raw.bin"), bytes);
 }
 
+// Windows has no files without a name: the bulletin is made under a temporary one instead
+// (text_file_win32_test.cpp).
+TEST(FileIoWin32, NoFileWithoutAName) {
+    fixture::TempDir dir;
+    Held held(dir.path());
+    Handle handle = file_io::kNoHandle;
+    EXPECT_EQ(file_io::CreateUnnamed(held.handle, 0666, handle), EOPNOTSUPP);
+}
+
 // The BBS showing the bulletin to a caller holds it open without sharing its deletion, which a
 // replacing rename needs: the rename waits for it up to a second, then fails as access denied.
 TEST(FileIoWin32, RenameWaitsForTheTargetToBeLetGo) {
