@@ -31,25 +31,35 @@ void TakeSignal(int) {
     ++signalsTaken;
 }
 
-// SIGUSR1 handled without SA_RESTART for the life of the object, so that it interrupts a call
-// that waits, as a Ctrl-C does in the program.
-class Interrupting {
+// A signal's handling for the life of the object, and its sending to the thread that made it:
+// SIGUSR1 handled without SA_RESTART, so that it interrupts a call that waits as a Ctrl-C does in
+// the program; or SIGINT, the keyboard break's handler installed as the run installs it, and the
+// break cleared at the end.
+class ThreadSignal {
   public:
-    Interrupting() : target_(pthread_self()) {
+    explicit ThreadSignal(int signal) : signal_(signal), target_(pthread_self()) {
+        if (signal == SIGINT) {
+            sigaction(SIGINT, nullptr, &old_);
+            host::TakeSignals(false);  // as a run whose output is no terminal
+            return;
+        }
         struct sigaction action {};
         action.sa_handler = TakeSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = 0;
-        sigaction(SIGUSR1, &action, &old_);
+        sigaction(signal, &action, &old_);
     }
-    ~Interrupting() { sigaction(SIGUSR1, &old_, nullptr); }
-    Interrupting(const Interrupting&) = delete;
-    Interrupting& operator=(const Interrupting&) = delete;
+    ~ThreadSignal() {
+        if (signal_ == SIGINT) host::ClearBreakRequest();
+        sigaction(signal_, &old_, nullptr);
+    }
+    ThreadSignal(const ThreadSignal&) = delete;
+    ThreadSignal& operator=(const ThreadSignal&) = delete;
 
-    // Sends the signal to the thread that made this object.
-    void Interrupt() const { pthread_kill(target_, SIGUSR1); }
+    void Send() const { pthread_kill(target_, signal_); }
 
   private:
+    int signal_;
     pthread_t target_;
     struct sigaction old_ {};
 };
@@ -103,11 +113,11 @@ mode_t Umask() {
 }
 
 TEST(FileIoReading, AReadThatASignalInterruptsIsMadeAgain) {
-    Interrupting interrupting;
+    ThreadSignal interrupting(SIGUSR1);
     Pipe pipe;
     std::thread other([&] {
         std::this_thread::sleep_for(50ms);  // the read below is waiting by then
-        interrupting.Interrupt();
+        interrupting.Send();
         std::this_thread::sleep_for(50ms);
         Put(pipe.writer, "x");
     });
@@ -120,34 +130,12 @@ TEST(FileIoReading, AReadThatASignalInterruptsIsMadeAgain) {
     EXPECT_EQ(signalsTaken - before, 1);
 }
 
-// The keyboard break's handler (installed as the run installs it) for the life of the object; the
-// break is cleared at its end.
-class BreakHandling {
-  public:
-    BreakHandling() : target_(pthread_self()) {
-        sigaction(SIGINT, nullptr, &old_);
-        host::TakeSignals(false);  // as a run whose output is no terminal
-    }
-    ~BreakHandling() {
-        host::ClearBreakRequest();
-        sigaction(SIGINT, &old_, nullptr);
-    }
-    BreakHandling(const BreakHandling&) = delete;
-    BreakHandling& operator=(const BreakHandling&) = delete;
-
-    void Break() const { pthread_kill(target_, SIGINT); }
-
-  private:
-    pthread_t target_;
-    struct sigaction old_ {};
-};
-
 TEST(FileIoReading, AKeyboardBreakStopsAReadThatWaitsInsteadOfMakingItAgain) {
-    BreakHandling breaks;
+    ThreadSignal breaks(SIGINT);
     Pipe pipe;
     std::thread other([&] {
         std::this_thread::sleep_for(50ms);  // the read below is waiting by then
-        breaks.Break();
+        breaks.Send();
         std::this_thread::sleep_for(200ms);
         Put(pipe.writer, "x");  // what a read made again would get
     });
@@ -160,12 +148,12 @@ TEST(FileIoReading, AKeyboardBreakStopsAReadThatWaitsInsteadOfMakingItAgain) {
 }
 
 TEST(FileIoReading, APendingKeyboardBreakStopsEveryReadBeforeItStarts) {
-    BreakHandling breaks;
+    ThreadSignal breaks(SIGINT);
     fixture::TempDir dir;
     fixture::WriteFile(dir / "f", "hello");
     file_io::Handle handle = file_io::kNoHandle;
     ASSERT_EQ(file_io::Open(dir / "f", file_io::OpenMode::Read, handle), 0);
-    breaks.Break();
+    breaks.Send();
     ASSERT_TRUE(host::BreakRequested());
     char buffer[8];
     size_t got = 0;
@@ -181,7 +169,7 @@ TEST(FileIoReading, APendingKeyboardBreakStopsEveryReadBeforeItStarts) {
 // Signals while the writer waits on a full pipe cut its writes short or interrupt them; every
 // byte must still arrive, once and in order.
 TEST(FileIoWriting, WriteAllGoesOnAfterShortAndInterruptedWrites) {
-    Interrupting interrupting;
+    ThreadSignal interrupting(SIGUSR1);
     Pipe pipe;
     std::string data(1 << 20, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
@@ -195,9 +183,9 @@ TEST(FileIoWriting, WriteAllGoesOnAfterShortAndInterruptedWrites) {
             if (reads % 16 == 0) {
                 // The first cuts the write that is waiting short; the second comes while the
                 // next write waits with nothing written yet, and interrupts it.
-                interrupting.Interrupt();
+                interrupting.Send();
                 std::this_thread::sleep_for(1ms);
-                interrupting.Interrupt();
+                interrupting.Send();
                 std::this_thread::sleep_for(1ms);
             }
         }
