@@ -265,8 +265,9 @@ void ReadConfiguration() {
 }
 
 std::vector<std::string_view> KeywordWords() {
-    std::vector<std::string_view> words;
-    for (const Keyword& keyword : kKeywords) words.push_back(keyword.word);
+    std::vector<std::string_view> words(std::size(kKeywords));
+    std::transform(std::begin(kKeywords), std::end(kKeywords), words.begin(),
+                   [](const Keyword& keyword) { return keyword.word; });
     return words;
 }
 

@@ -6,7 +6,8 @@
 namespace host {
 
 std::string PathOnHost(const std::string& dosPath) {
-    FailureNote kept = LastFailure();
+    // A copy: the lookup below notes over what LastFailure refers to.
+    FailureNote kept = LastFailure();  // NOLINT(performance-unnecessary-copy-initialization)
     FailureNote shown{0, "", dosPath, "", ""};
     std::string hostPath;
     if (HostPathOf(dosPath, hostPath) == 0) {
