@@ -7,85 +7,14 @@
 #include "bbsdata/node_status.h"
 #include "bulletin/bulletin_writer.h"
 #include "counting/log_scanner.h"
-#include "host/cp437.h"
-#include "host/dos_path.h"
-#include "host/failure_note.h"
-#include "host/files_read.h"
-#include "host/host_errors.h"
-#include "host/output_target.h"
-#include "host/record_file.h"
-#include "host/run_codes.h"
+#include "host/files/path_on_host.h"
+#include "host/files/record_file.h"
+#include "host/files/write_verdict.h"
+#include "host/screen/cp437.h"
 #include "run/config.h"
 #include "support/error_reporter.h"
 #include "support/run_error.h"
 #include "support/warnings.h"
-
-// Whether the run could write its files where they go, judged without writing anything.
-namespace host {
-
-struct WriteVerdict {
-    int code = 0;      // 0, or the run-time error a run would end with there
-    std::string text;  // what the run would do there, or why it would be refused
-};
-
-WriteVerdict Refused(int code) {
-    FailureNote note = LastFailure();
-    note.operation.clear();
-    note.dosPath.clear();
-    std::string told = FailureText(note);  // " (host PATH: reason)"
-    return WriteVerdict{code, told.size() > 3 ? told.substr(2, told.size() - 3) : told};
-}
-
-WriteVerdict JudgeBulletinTarget(const std::string& dosPath) {
-    std::string hostPath;
-    if (int code = HostPathOf(dosPath, hostPath)) return Refused(code);
-    OutputTarget target;
-    if (int code = FindOutputTarget(hostPath, target)) return Refused(code);
-    // Held as long as the new bulletin's own descriptor would be, so that a limit on open files
-    // refuses the check where it would refuse the run.
-    file_io::Handle standIn = file_io::kNoHandle;
-    int error = file_io::OpenDirectory(target.directory, ".", standIn);
-    WriteVerdict verdict{0, target.exists ? "would be replaced" : "would be created"};
-    using file_io::FileKind;
-    if (target.exists) {
-        // The refusals of the bulletin's open (replaced_output.cpp), in its order.
-        const char* refusal = nullptr;
-        if (IsFileRead(target.info)) {
-            refusal = "a file this run reads, which is never written";
-        } else if (target.info.kind == FileKind::Directory) {
-            refusal = "a directory, not a file";
-        } else if (target.info.kind == FileKind::CharacterDevice) {
-            verdict.text = "would be written to, as the character device it is";
-        } else if (target.info.kind == FileKind::Pipe) {
-            verdict.text = "would be written to, as a pipe, when a program reads it";
-        } else if (target.info.kind != FileKind::Regular) {
-            refusal = "neither a file, a character device nor a pipe";
-        }
-        if (refusal != nullptr) {
-            verdict = Refused(NoteFailure(kAccessDenied, "", "", hostPath, refusal));
-        }
-    }
-    if (verdict.code == 0 && error != 0)
-        verdict = Refused(NoteHostFailure(OpenErrorCode(error), "", "", hostPath, error));
-    file_io::LetGo(standIn);
-    LetGoOfTarget(target);
-    return verdict;
-}
-
-WriteVerdict JudgeErrorLogTarget(const std::string& dosPath) {
-    std::string hostPath;
-    if (int code = HostPathOf(dosPath, hostPath)) return Refused(code);
-    OutputTarget target;
-    if (int code = FindOutputTarget(hostPath, target)) return Refused(code);
-    WriteVerdict verdict{0, target.exists ? "would be appended to" : "would be created"};
-    if (target.exists && target.info.kind != file_io::FileKind::Regular) {
-        verdict = Refused(NoteFailure(kAccessDenied, "", "", hostPath, "not a regular file"));
-    }
-    LetGoOfTarget(target);
-    return verdict;
-}
-
-}  // namespace host
 
 namespace check_report {
 
@@ -141,7 +70,7 @@ std::string SourceOf(std::string_view keyword) {
 
 void AddSettings(std::string& out) {
     out += "Settings (the line that set each, or the default):\n";
-    for (std::string_view keyword : config::Keywords()) {
+    for (std::string_view keyword : config::KeywordWords()) {
         std::string source = SourceOf(keyword);
         if (keyword == "MAINBBSDIR") continue;    // told with NODE1BBSDIR, which it sets
         if (keyword == "NOGLOBALFLAG") continue;  // told with USEFLAG, as the flag letters

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <optional>
 
-#include "host/cp437.h"
-#include "host/failure_note.h"
-#include "host/text_file.h"
+#include "host/files/path_on_host.h"
+#include "host/files/text_file.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/entry_advice.h"
@@ -357,12 +357,6 @@ int LineThatSet(std::string_view keyword) {
     return found == nullptr ? 0 : linesThatSet[static_cast<size_t>(found - kKeywords)];
 }
 
-std::vector<std::string_view> Keywords() {
-    std::vector<std::string_view> words;
-    for (const Keyword& keyword : kKeywords) words.push_back(keyword.word);
-    return words;
-}
-
 std::string SettingText(std::string_view word) {
     const Keyword* keyword = KeywordNamed(word);
     if (keyword == nullptr) return "";
@@ -472,6 +466,13 @@ void ReadConfiguration() {
     run_error::CheckOutcome(host::CloseText(file));
     ConfigurationRead = true;
     NoteUnset();
+}
+
+std::vector<std::string_view> KeywordWords() {
+    std::vector<std::string_view> words(std::size(kKeywords));
+    std::transform(std::begin(kKeywords), std::end(kKeywords), words.begin(),
+                   [](const Keyword& keyword) { return keyword.word; });
+    return words;
 }
 
 }  // namespace config

@@ -65,11 +65,11 @@ void ApplyConfigurationLine(const std::string& line, int lineNumber = 0);
 // The line of the file that last set a keyword's setting; 0 when its default stands. MAINBBSDIR and
 // NODE1BBSDIR each tell of their own lines.
 int LineThatSet(std::string_view keyword);
-// The keywords in the order they are tested.
-std::vector<std::string_view> Keywords();
 // A keyword's setting as it stands, in the file's words: a text or number as it is, a flag "on"
 // or "off", a colour character in quotes; NOGLOBALFLAG and USEFLAG give the flag letters counted.
 std::string SettingText(std::string_view keyword);
+// The keywords of a configuration line, in the order they are tested.
+std::vector<std::string_view> KeywordWords();
 
 std::string ValueAfterBlank(std::string_view line);
 int16_t TextToInt(std::string_view text);

@@ -4,12 +4,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "host/cp437.h"
-#include "host/dos_path.h"
-#include "host/file_io.h"
-#include "host/host_path.h"
-#include "host/log_append.h"
-#include "host/run_codes.h"
+#include "host/files/log_append.h"
+#include "host/files/path_on_host.h"
+#include "host/os/run_codes.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/date_texts.h"
@@ -110,17 +108,6 @@ std::string Header() {
 
 constexpr char kLogName[] = "RUNERROR.LOG";
 
-// Where the entry went, whole: under cron the working directory is nowhere to be seen.
-std::string LogHostPath() {
-    std::string path;
-    if (host::HostPathOf(kLogName, path) != 0) path = kLogName;
-    std::string directory;
-    if (!host::IsAbsoluteHostPath(path) && host::file_io::WorkingDirectory(directory) == 0) {
-        path = (directory == "/" ? "" : directory) + "/" + path;
-    }
-    return host::ShownHostText(path);
-}
-
 constexpr auto kCursorMark = static_cast<uint8_t>(host::kFullBlock);
 
 std::string CaptureLine(int row) {
@@ -171,7 +158,8 @@ void Report(const RunError& error) {
                    std::string(27, host::kBoxHorizontal));
     if (!entry_advice::Advice().empty()) Write(log, entry_advice::Advice());
     run_error::CheckOutcome(host::AppendToLog(kLogName, Header(), log));
-    outcome.logPath = LogHostPath();
+    // Under cron the working directory is nowhere to be seen, so the log is named whole.
+    outcome.logPath = host::WholeHostPath(kLogName);
 
     colour_writer::NewLine();
     colour_writer::ColourWrite("|14[> Pausing for five seconds... ");

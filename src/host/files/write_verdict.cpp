@@ -1,0 +1,118 @@
+#include "host/files/write_verdict.h"
+
+#include "host/files/dos_path.h"
+#include "host/files/failure_note.h"
+#include "host/files/files_read.h"
+#include "host/files/output_target.h"
+#include "host/os/file_io.h"
+#include "host/os/host_errors.h"
+#include "host/os/host_path.h"
+#include "host/os/run_codes.h"
+
+// The rules are those of the writing itself: the target found as output_target.h finds it, then
+// what is there, then whether the running user may write it. Run as root, the run's rights are
+// root's until it gives them up; these judge by the rights the process has when they are asked.
+
+namespace host {
+
+namespace {
+
+using file_io::FileKind;
+
+// The last failure noted, as the verdict tells it: "host PATH: reason".
+WriteVerdict Refused(int code) {
+    FailureNote note = LastFailure();
+    note.operation.clear();
+    note.dosPath.clear();
+    std::string told = FailureText(note);  // " (host PATH: reason)"
+    return WriteVerdict{code, told.size() > 3 ? told.substr(2, told.size() - 3) : told};
+}
+
+WriteVerdict RefusedFor(int code, const OutputTarget& target, const std::string& reason) {
+    return Refused(
+        NoteFailure(code, "", "", HostPathIn(target.directoryPath, target.name), reason));
+}
+
+WriteVerdict RefusedByHost(int error, const OutputTarget& target) {
+    return Refused(NoteHostFailure(OpenErrorCode(error), "", "",
+                                   HostPathIn(target.directoryPath, target.name), error));
+}
+
+int Find(const std::string& dosPath, OutputTarget& target) {
+    std::string hostPath;
+    if (int code = HostPathOf(dosPath, hostPath)) return code;
+    return FindOutputTarget(hostPath, target);
+}
+
+WriteVerdict JudgeExistingBulletin(const OutputTarget& target) {
+    if (IsFileRead(target.info)) {
+        return RefusedFor(kAccessDenied, target, "a file this run reads, which is never written");
+    }
+    switch (target.info.kind) {
+        case FileKind::Regular:
+            break;
+        case FileKind::CharacterDevice:
+        case FileKind::Pipe:
+            if (int error = file_io::MayWriteIn(target.directory, target.name)) {
+                return RefusedByHost(error, target);
+            }
+            return {0, target.info.kind == FileKind::Pipe
+                           ? "would be written to, as a pipe, when a program reads it"
+                           : "would be written to, as the character device it is"};
+        case FileKind::Directory:
+            return RefusedFor(kAccessDenied, target, "a directory, not a file");
+        default:
+            return RefusedFor(kAccessDenied, target,
+                              "neither a file, a character device nor a pipe");
+    }
+    // Whether it may be replaced is its own protection's to say; a directory that takes no new
+    // file has it written in place.
+    if (int error = file_io::MayWriteIn(target.directory, target.name)) {
+        return RefusedByHost(error, target);
+    }
+    if (file_io::MayWriteIn(target.directory, ".") != 0) {
+        return {0,
+                "would be emptied and written again in place, as its directory takes no new "
+                "file"};
+    }
+    return {0, "would be replaced"};
+}
+
+}  // namespace
+
+WriteVerdict JudgeBulletinTarget(const std::string& dosPath) {
+    OutputTarget target;
+    if (int code = Find(dosPath, target)) return Refused(code);
+    // Held as long as the new bulletin's own descriptor would be.
+    file_io::Handle standIn = file_io::kNoHandle;
+    int error = file_io::OpenDirectory(target.directory, ".", standIn);
+    WriteVerdict verdict;
+    if (error != 0) {
+        verdict = RefusedByHost(error, target);
+    } else if (target.exists) {
+        verdict = JudgeExistingBulletin(target);
+    } else if (int denied = file_io::MayWriteIn(target.directory, ".")) {
+        verdict = RefusedByHost(denied, target);
+    } else {
+        verdict = {0, "would be created"};
+    }
+    file_io::LetGo(standIn);
+    LetGoOfTarget(target);
+    return verdict;
+}
+
+WriteVerdict JudgeErrorLogTarget(const std::string& dosPath) {
+    OutputTarget target;
+    if (int code = Find(dosPath, target)) return Refused(code);
+    WriteVerdict verdict{0, target.exists ? "would be appended to" : "would be created"};
+    if (target.exists && target.info.kind != FileKind::Regular) {
+        verdict = RefusedFor(kAccessDenied, target, "not a regular file");
+    } else if (int error =
+                   file_io::MayWriteIn(target.directory, target.exists ? target.name : ".")) {
+        verdict = RefusedByHost(error, target);
+    }
+    LetGoOfTarget(target);
+    return verdict;
+}
+
+}  // namespace host
