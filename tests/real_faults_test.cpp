@@ -197,6 +197,68 @@ TEST_F(PermissionFaults, ReadOnlyBulletinIsAccessDeniedAndKept) {
     }
 }
 
+// postpeak --check judges the bulletin and RUNERROR.LOG by the rules the run writes them by, with
+// the rights of the user it runs as, and ends with the code that the run then ends with.
+struct CheckedWrite {
+    const char* name;
+    mode_t outMode;
+    mode_t bulletinMode;
+    mode_t workMode;
+    int exitCode;
+    std::string bulletin;  // the verdict on the bulletin; {out} and {work} for the directories
+    std::string errorLog;
+};
+
+void PrintTo(const CheckedWrite& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const CheckedWrite kCheckedWrites[] = {
+    {"Writable", 0777, 0666, 0777, 0, "would be replaced", "would be created"},
+    {"DirectoryTakesNoNewFile", 0555, 0666, 0777, 0,
+     "would be emptied and written again in place, as its directory takes no new file",
+     "would be created"},
+    {"ReadOnlyBulletin", 0777, 0444, 0777, 5,
+     "refused, run-time error 5: host {out}/BULLETIN.TXT: permission denied", "would be created"},
+    {"NoRoomForTheLog", 0777, 0666, 0555, 0, "would be replaced",
+     "refused, run-time error 5: host {work}/RUNERROR.LOG: permission denied"},
+};
+
+class CheckedWrites : public PermissionFaults,
+                      public ::testing::WithParamInterface<CheckedWrite> {};
+
+TEST_P(CheckedWrites, AreJudgedAsTheRunWritesThem) {
+    const CheckedWrite& c = GetParam();
+    Chmod(bbs.Out(""), c.outMode);
+    Chmod(bbs.BulletinPath(), c.bulletinMode);
+    Chmod(bbs.Work(""), c.workMode);
+    program_run::Options options = bbs.Options();
+    options.arguments.insert(options.arguments.begin(), "--check");
+    program_run::Outcome checked = Unprivileged::Run(options);
+
+    EXPECT_EQ(checked.exitCode, c.exitCode) << checked.output;
+    auto shown = [&](std::string text) {
+        for (auto [mark, path] : {std::pair{"{out}", bbs.Out("")}, {"{work}", bbs.Work("")}}) {
+            std::string directory = fs::canonical(path).string();
+            for (size_t at; (at = text.find(mark)) != std::string::npos;) {
+                text.replace(at, std::string(mark).size(), directory);
+            }
+        }
+        return text;
+    };
+    EXPECT_NE(checked.output.find("): " + shown(c.bulletin) + "\n"), std::string::npos)
+        << checked.output;
+    EXPECT_NE(checked.output.find("RUNERROR.LOG): " + shown(c.errorLog) + "\n"), std::string::npos)
+        << checked.output;
+    EXPECT_EQ(bbs.Bulletin(), kPreviousBulletin) << "the check wrote the bulletin";
+    EXPECT_EQ(bbs.ErrorLog(), "");
+
+    EXPECT_EQ(Unprivileged::Run(bbs.ShortPauseOptions()).exitCode, c.exitCode) << "the run";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckedWrites, ::testing::ValuesIn(kCheckedWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The run fails for want of MBOARDS.DAT (2); what becomes of the report depends on whether
 // RUNERROR.LOG can be written.
 struct ErrorLogCase {

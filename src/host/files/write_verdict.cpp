@@ -28,14 +28,18 @@ WriteVerdict Refused(int code) {
     return WriteVerdict{code, told.size() > 3 ? told.substr(2, told.size() - 3) : told};
 }
 
+// The target's host path; a name in the working directory as the name alone.
+std::string PathOf(const OutputTarget& target) {
+    if (target.directoryPath == ".") return target.name;
+    return HostPathIn(target.directoryPath, target.name);
+}
+
 WriteVerdict RefusedFor(int code, const OutputTarget& target, const std::string& reason) {
-    return Refused(
-        NoteFailure(code, "", "", HostPathIn(target.directoryPath, target.name), reason));
+    return Refused(NoteFailure(code, "", "", PathOf(target), reason));
 }
 
 WriteVerdict RefusedByHost(int error, const OutputTarget& target) {
-    return Refused(NoteHostFailure(OpenErrorCode(error), "", "",
-                                   HostPathIn(target.directoryPath, target.name), error));
+    return Refused(NoteHostFailure(OpenErrorCode(error), "", "", PathOf(target), error));
 }
 
 int Find(const std::string& dosPath, OutputTarget& target) {
