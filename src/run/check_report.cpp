@@ -1,5 +1,6 @@
 #include "run/check_report.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -89,7 +90,9 @@ void AddSettings(std::string& out) {
             source = line > 0 ? "last set on line " + std::to_string(line) : "default";
         }
         std::string value = Shown(config::SettingText(keyword));
-        out += "  " + name + " " + (value.empty() ? "(none)" : value) + "  [" + source + "]\n";
+        out += "  " + name + " ";
+        out += value.empty() ? "(none)" : value;
+        out += "  [" + source + "]\n";
     }
 }
 

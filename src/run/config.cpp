@@ -144,10 +144,10 @@ constexpr size_t kKeywordCount = std::size(kKeywords);
 std::array<int, kKeywordCount> linesThatSet{};
 
 const Keyword* KeywordNamed(std::string_view word) {
-    for (const Keyword& keyword : kKeywords) {
-        if (keyword.word == word) return &keyword;
-    }
-    return nullptr;
+    const Keyword* found =
+        std::find_if(std::begin(kKeywords), std::end(kKeywords),
+                     [word](const Keyword& keyword) { return keyword.word == word; });
+    return found == std::end(kKeywords) ? nullptr : found;
 }
 
 // Letters to add, remove or change to turn one word into the other.
