@@ -195,7 +195,9 @@ std::string Utf16(const std::string& text) {
 const Mistake kMistakes[] = {
     {"FirstNodeDirectoryMisspelt",
      "NODE1BBSDR C:\\POD\\NODE1\\\n" + kRest,
-     {"Warnings: 2", "  line 1: NODE1BBSDR: did you mean NODE1BBSDIR?", kNoFirstNode,
+     // Where the run would write is judged even though it would fail before.
+     {"Bulletin C:\\POD\\BULLETIN.TXT (host {root}/c/pod/BULLETIN.TXT): would be created",
+      "Warnings: 2", "  line 1: NODE1BBSDR: did you mean NODE1BBSDIR?", kNoFirstNode,
       kUndefinedStatus, "Exit code of a run: 3"},
      3},
     {"FirstNodeDirectoryLeftOut",

@@ -31,7 +31,8 @@ struct NodeFindings {
 
 std::vector<NodeFindings> nodes;
 int64_t postsSoFar = 0;
-bool judged = false;
+bool ranked = false;         // the steps all passed, to the ranking
+bool targetsJudged = false;  // the bulletin and RUNERROR.LOG were judged
 host::WriteVerdict bulletin;
 host::WriteVerdict errorLog;
 
@@ -207,15 +208,14 @@ void NoteNode() {
 }
 
 int JudgeWrites() {
-    judged = true;
     // The bulletin is written with the board file open again for the names it lists, as the
     // bulletin writer reads them.
     host::RecordFile boards;
     run_error::CheckOutcome(
         host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize));
-    bulletin = host::JudgeBulletinTarget(config::Settings.OUTPUTFILE);
+    JudgeTargets();
     run_error::CheckOutcome(host::CloseRecordFile(boards));
-    errorLog = host::JudgeErrorLogTarget("RUNERROR.LOG");
+    ranked = true;
     bool listsAny = false;
     for (int rank = 1; rank <= std::min<int>(config::Settings.NUMBASES, base_table::kBaseSlots);
          ++rank) {
@@ -225,6 +225,13 @@ int JudgeWrites() {
     return bulletin.code;
 }
 
+void JudgeTargets() {
+    if (targetsJudged) return;  // judged once, as the run meets them once
+    bulletin = host::JudgeBulletinTarget(config::Settings.OUTPUTFILE);
+    errorLog = host::JudgeErrorLogTarget("RUNERROR.LOG");
+    targetsJudged = true;
+}
+
 std::string ReportText(const std::string& failureLine, int exitCode) {
     std::string out = "PostPeak check of " + Shown(config::ConfigFileName) +
                       ": read as a run reads it, nothing written.\n";
@@ -232,9 +239,9 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
     AddNodes(out);
     if (!nodes.empty()) {
         AddBoards(out);
-        if (judged) AddRanks(out);
+        if (ranked) AddRanks(out);
     }
-    if (judged) {
+    if (targetsJudged) {
         out += "Bulletin " + host::PathOnHost(config::Settings.OUTPUTFILE) + ": " +
                VerdictText(bulletin) + "\n";
         out += "Error log, written only when a run fails, " + host::PathOnHost("RUNERROR.LOG") +
@@ -248,7 +255,7 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
     }
     if (!failureLine.empty()) {
         out += "A run would fail: " + failureLine + "\n";
-    } else if (judged && bulletin.code != 0) {
+    } else if (targetsJudged && bulletin.code != 0) {
         out += "A run would fail: run-time error " + std::to_string(bulletin.code) + ": " +
                error_reporter::ErrorDescription(bulletin.code) + ": the bulletin is refused (" +
                bulletin.text + ")\n";
@@ -263,7 +270,8 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
 void Clear() {
     nodes.clear();
     postsSoFar = 0;
-    judged = false;
+    ranked = false;
+    targetsJudged = false;
     bulletin = {};
     errorLog = {};
 }

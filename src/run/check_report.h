@@ -13,6 +13,10 @@ void NoteNode();
 // warning of an empty bulletin as a run would give it. Returns 0, or the code a run would end
 // with when the host would refuse the bulletin.
 int JudgeWrites();
+// Whether the bulletin and RUNERROR.LOG could be written where the settings put them, alone: for a
+// check whose steps failed once the configuration was read. Judged once: a second call keeps the
+// first verdicts.
+void JudgeTargets();
 
 // The report. failureLine is the failure as standard error would tell it ("run-time error 3:
 // ..."), or empty; exitCode the code a run would end with.

@@ -9,6 +9,7 @@
 #include "host/os/run_codes.h"
 #include "host/screen/terminal.h"
 #include "run/check_report.h"
+#include "run/config.h"
 #include "run/info_request.h"
 #include "run/run_driver.h"
 #include "support/console.h"
@@ -100,6 +101,8 @@ int RunCheck(const std::string& configName) {
         failureLine = ErrorLine(kHeapOverflow);
         exitCode = kHeapOverflow;
     }
+    // Where the run would write is worth knowing also when it would fail before.
+    if (exitCode != 0 && config::ConfigurationRead) check_report::JudgeTargets();
     std::string text = check_report::ReportText(failureLine, exitCode);
     bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) != 0 || !written) {
