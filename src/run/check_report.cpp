@@ -267,13 +267,4 @@ std::string ReportText(const std::string& failureLine, int exitCode) {
     return out;
 }
 
-void Clear() {
-    nodes.clear();
-    postsSoFar = 0;
-    ranked = false;
-    targetsJudged = false;
-    bulletin = {};
-    errorLog = {};
-}
-
 }  // namespace check_report

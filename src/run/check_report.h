@@ -22,7 +22,4 @@ void JudgeTargets();
 // ..."), or empty; exitCode the code a run would end with.
 std::string ReportText(const std::string& failureLine, int exitCode);
 
-// Forgets what was noted, for tests that check many times in one process.
-void Clear();
-
 }  // namespace check_report

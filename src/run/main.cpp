@@ -40,10 +40,8 @@ std::string ErrorLine(int code, const host::FailureNote& note = {}) {
     return line + ".";
 }
 
-// --help or --version: the text on standard output, and nothing else of a run.
-int ShowInformation(info_request::Request request) {
-    std::string text = request == info_request::Request::Help ? info_request::HelpText()
-                                                              : info_request::VersionText();
+// A text on standard output in place of a run's screen; 0, or 101 when it could not be written.
+int WriteStandardOutput(const std::string& text) {
     bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     if (std::fflush(stdout) != 0 || !written) {
         host::WriteErrorLine("PostPeak: " + ErrorLine(kDiskWriteError) +
@@ -51,6 +49,13 @@ int ShowInformation(info_request::Request request) {
         return kDiskWriteError;
     }
     return 0;
+}
+
+// --help or --version: the text on standard output, and nothing else of a run.
+int ShowInformation(info_request::Request request) {
+    return WriteStandardOutput(request == info_request::Request::Help
+                                   ? info_request::HelpText()
+                                   : info_request::VersionText());
 }
 
 void SayWarnings() {
@@ -103,14 +108,8 @@ int RunCheck(const std::string& configName) {
     }
     // Where the run would write is worth knowing also when it would fail before.
     if (exitCode != 0 && config::ConfigurationRead) check_report::JudgeTargets();
-    std::string text = check_report::ReportText(failureLine, exitCode);
-    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    if (std::fflush(stdout) != 0 || !written) {
-        host::WriteErrorLine("PostPeak: " + ErrorLine(kDiskWriteError) +
-                             " Standard output could not be written.");
-        return kDiskWriteError;
-    }
-    return exitCode;
+    int shown = WriteStandardOutput(check_report::ReportText(failureLine, exitCode));
+    return shown != 0 ? shown : exitCode;
 }
 
 }  // namespace
