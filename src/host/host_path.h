@@ -16,4 +16,8 @@ bool IsAbsoluteHostPath(const std::string& path);
 // that start a share's path.
 std::string ShownHostText(const std::string& text);
 
+// Whether the host's file names are bytes (POSIX), so that a DOS name in code page 437 may stand
+// on it as its own bytes; on Windows names are UTF-16, and such a name stands only in its letters.
+bool HostNamesAreBytes();
+
 }  // namespace host

@@ -5,6 +5,7 @@
 #include "host/failure_note.h"
 #include "host/files_read.h"
 #include "host/host_errors.h"
+#include "host/host_path.h"
 #include "host/leftover_temporaries.h"
 #include "host/run_codes.h"
 #include "host/unfinished_output.h"
@@ -120,7 +121,8 @@ void KeepOwnerAndMode(file_io::Handle handle, const file_io::FileInfo& replaced)
 
 int CannotCreate(const OutputTarget& target, int error) {
     return Refused(OpenErrorCode(error), target,
-                   "cannot create a file in " + target.directoryPath + ": " + HostReason(error));
+                   "cannot create a file in " + ShownHostText(target.directoryPath) + ": " +
+                       HostReason(error));
 }
 
 int OpenReplacingRegular(ReplacedOutput& output, file_io::Handle& handle) {

@@ -15,9 +15,12 @@ std::wstring Wide(std::string_view text);
 // UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string Utf8(std::wstring_view text);
 
-// A path as the wide file API takes it, with "\" between its components. One of MAX_PATH
-// characters or more is made absolute and given the \\?\ prefix (\\?\UNC\ for a share), so that
-// it is not cut; shorter ones go as written.
+// A path as the wide file API takes it, whatever its length: made absolute (from the working
+// directory) and tidied by the program itself ("." and ".." by their text, separators one, "\"
+// between components), then given the \\?\ prefix (\\?\UNC\ for a share), which takes every
+// name as it is. Windows's own tidying (GetFullPathNameW) would make a device of NUL.ASC and drop
+// trailing dots and blanks. A path in that form already, or in the device namespace (\\.\), goes
+// as it is.
 std::wstring WidePath(const std::string& path);
 // The reverse of that prefix and "\" as "/" between components, as the portable host code splits
 // paths at "/": \\?\C:\POD\X becomes C:/POD/X, \\?\UNC\server\share\X //server/share/X.

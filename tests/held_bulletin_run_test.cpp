@@ -1,0 +1,64 @@
+// A bulletin whose new file cannot be made beside it: for want of rights in the directory the old
+// one is written again in place, as DOS wrote it; for a file another program holds (a sharing or
+// lock refusal) the run ends with access denied and the old bulletin stays whole, as it does when
+// the holder refuses the open or the rename (held_bulletin_win32_test.cpp).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/failure_note.h"
+#include "support/fixture.h"
+#include "support/program_run.h"
+#include "support/sample_bbs.h"
+
+namespace {
+
+using sample_bbs::Bbs;
+
+struct Refusal {
+    const char* name;
+    const char* fault;
+    int exitCode;
+    bool rewritten;      // the old bulletin holds the new one
+    std::string reason;  // at the end of standard error's line
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BulletinNotMadeBeside : public testing::TestWithParam<Refusal> {};
+
+TEST_P(BulletinNotMadeBeside, IsWrittenInPlaceOnlyForWantOfRights) {
+    const Refusal& c = GetParam();
+    fixture::TempDir dir;
+    Bbs bbs(dir.path());
+    bbs.AddNode(1);
+    bbs.SetBoards({{"General"}});
+    bbs.WriteLog(1, 0, {fixture::PostLine("General")});
+    bbs.WriteConfig({1});
+    fixture::WriteFile(bbs.BulletinPath(), "old\r\n");
+
+    program_run::Outcome outcome = program_run::Run(
+        {.workingDirectory = dir.path(),
+         .arguments = {"postpeak.cfg"},
+         .environment = {{"POSTPEAK_DRIVE_C", dir / "c"}, {"POSTPEAK_FAULT", c.fault}},
+         .shortPause = true});
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors;
+    std::string bulletin = fixture::ReadFile(bbs.BulletinPath());
+    EXPECT_EQ(bulletin != "old\r\n", c.rewritten);
+    EXPECT_NE(bulletin.find(c.rewritten ? "General" : "old"), std::string::npos);
+    if (!c.reason.empty()) {
+        EXPECT_NE(outcome.errors.find(c.reason + ")\n"), std::string::npos) << outcome.errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, BulletinNotMadeBeside,
+                         testing::Values(Refusal{"ForWantOfRights", "create:1:EACCES", 0, true, ""},
+                                         Refusal{"Privilege", "create:1:EPERM", 0, true, ""},
+                                         Refusal{"HeldByAnother", "create:1:EBUSY", 5, false,
+                                                 host::HostReason(EBUSY)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
