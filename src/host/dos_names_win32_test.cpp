@@ -23,19 +23,6 @@ namespace {
 namespace file_io = host::file_io;
 using test_helpers::EnvSetting;
 
-std::set<std::string> Names(const std::string& directory) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(host::win32::WidePath(directory + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = host::win32::Utf8(entry.cFileName);
-        if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return names;
-}
-
 std::wstring LastComponent(const std::wstring& path) {
     return path.substr(path.find_last_of(L'\\') + 1);
 }
@@ -70,8 +57,8 @@ TEST(DosNamesWin32, NamesBeyondAsciiAreWrittenInUtf16) {
         ASSERT_EQ(host::CreateTextReplacing(bulletin, name), 0) << name;
         ASSERT_EQ(host::CloseText(bulletin), 0);
     }
-    EXPECT_EQ(Names(dir.path()),
-              (std::set<std::string>{"T\xC3\xB6P.ASC", "T\xC3\xBCP.ASC"}));  // TöP, TüP
+    EXPECT_EQ(fixture::NamesIn(dir.path()),
+              (std::vector<std::string>{"T\xC3\xB6P.ASC", "T\xC3\xBCP.ASC"}));  // TöP, TüP
 }
 
 // The \\?\ form for every path, made absolute and tidied by the program: "." and ".." by their
@@ -116,7 +103,8 @@ TEST(DosNamesWin32, NamesWindowsWouldTidyAreFilesOfTheirOwn) {
         EXPECT_EQ(info.kind, file_io::FileKind::Regular);
         EXPECT_EQ(info.size, 1);
     }
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"COM1", "NUL.ASC", "TOP ", "TOP."}));
+    EXPECT_EQ(fixture::NamesIn(dir.path()),
+              (std::vector<std::string>{"COM1", "NUL.ASC", "TOP ", "TOP."}));
 }
 
 }  // namespace

@@ -19,19 +19,6 @@ namespace {
 
 constexpr const char* kHeld = "another program holds the file open";
 
-std::vector<std::string> Names(const std::string& directory) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(host::win32::WidePath(directory + "\\*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = host::win32::Utf8(entry.cFileName);
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-    return names;
-}
-
 // The BBS showing the bulletin to a caller: open for reading, sharing only what share allows.
 struct Holder {
     Holder(const std::string& path, DWORD share) {
@@ -71,7 +58,7 @@ TEST_P(HeldBulletin, IsRefusedAtOnceAndStaysWhole) {
         EXPECT_EQ(host::LastFailure().reason, kHeld);
     }
     EXPECT_EQ(fixture::ReadFile(bulletin), "old\r\n");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"TOPPOSTS.ASC"});
+    EXPECT_EQ(fixture::NamesIn(dir.path()), std::vector<std::string>{"TOPPOSTS.ASC"});
     EXPECT_EQ(Replace(bulletin), 0);  // the next night, let go of
     EXPECT_EQ(fixture::ReadFile(bulletin), "new\r\n");
 }

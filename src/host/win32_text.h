@@ -8,9 +8,9 @@
 
 namespace host::win32 {
 
-// UTF-16 of a UTF-8 text. A text that is not UTF-8 (a name in a DOS code page, on a Windows older
-// than the manifest's code page) is taken in the process's ANSI code page, as a DOS emulator on
-// Windows hands such names to the host.
+// UTF-16 of a UTF-8 text. A text that is not UTF-8 (the environment or the command line on a
+// Windows older than the manifest's code page) is taken in the process's ANSI code page. DOS names
+// come here as the UTF-8 of their code page 437 letters (Cp437Name), never as their bytes.
 std::wstring Wide(std::string_view text);
 // UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string Utf8(std::wstring_view text);
