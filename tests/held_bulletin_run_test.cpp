@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "host/failure_note.h"
+#include "host/os/host_reason.h"
 #include "support/fixture.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
