@@ -261,6 +261,7 @@ TEST(MemoryExhausted, IsHeapOverflowWhereverItHappens) {
     while (kib > kCoarse && runUnder(kib - kCoarse).exitCode == 0) kib -= kCoarse;
 
     int exhausted = 0;
+    int unreported = 0;
     for (; kib > kFine; kib -= kFine) {
         program_run::Outcome outcome = runUnder(kib);
         SCOPED_TRACE(std::to_string(kib) + " KiB: " + outcome.errors);
@@ -271,13 +272,21 @@ TEST(MemoryExhausted, IsHeapOverflowWhereverItHappens) {
         ++exhausted;
         EXPECT_NE(outcome.errors.find("PostPeak: run-time error 203: Heap overflow error"),
                   std::string::npos);
+        // The entry is written, unless memory ran out before even the reserve was taken.
         std::string log = run.ErrorLog();
         size_t entry = log.find(kEntryStart);
-        ASSERT_NE(entry, std::string::npos) << "no entry";
-        EXPECT_TRUE(OneWholeEntry(log, entry, 203));
+        if (outcome.errors.find(" Its report failed") != std::string::npos) {
+            EXPECT_EQ(log.find(kEntryStart, entry + 1), std::string::npos);
+            ++unreported;
+        } else {
+            ASSERT_NE(entry, std::string::npos) << "no entry";
+            EXPECT_TRUE(OneWholeEntry(log, entry, 203));
+        }
     }
-    std::printf("[ info ] %d limits ran out of memory, down to %zu KiB\n", exhausted, kib);
-    EXPECT_GT(exhausted, 0) << "no limit ran out of memory within the run";
+    std::printf(
+        "[ info ] %d limits ran out of memory (%d too soon for an entry), down to %zu KiB\n",
+        exhausted, unreported, kib);
+    EXPECT_GT(exhausted, unreported) << "no limit ran out of memory where an entry could be made";
 }
 
 }  // namespace
