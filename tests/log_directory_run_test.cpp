@@ -187,7 +187,7 @@ TEST(LogDirectoryWithANul, CountsAsMissing) {
     program_run::Outcome outcome = bbs.Run();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_EQ(sample_bbs::RankedCounts(fixture::ReadFile(bbs.BulletinPath())),
-              (std::map<std::string, int>{{"General", 1}, {"Chat", 0}}));
+              (std::map<std::string, int>{{"General", 1}}));
     EXPECT_NE(outcome.errors.find("PostPeak: warning: node 2 "), std::string::npos)
         << outcome.errors;
     EXPECT_NE(outcome.errors.find("NUL"), std::string::npos) << outcome.errors;
