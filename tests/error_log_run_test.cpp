@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,23 @@ void FillUp(const std::string& path) {
 }
 #endif
 
+// The ordinal of the write of the entry, from a run that records its operations.
+std::string ErrorLogWrite(program_run::Options options) {
+    const std::string operations = options.workingDirectory + "/../operations";
+    options.environment["POSTPEAK_FAULT_LOG"] = operations;
+    std::string log = fixture::ReadFile(options.workingDirectory + "/RUNERROR.LOG");
+    program_run::Run(options);
+    fixture::WriteFile(options.workingDirectory + "/RUNERROR.LOG", log);
+    std::string ordinal = "1";
+    std::istringstream lines(fixture::ReadFile(operations));
+    for (std::string op, number, path;
+         lines >> op >> number >> std::ws && std::getline(lines, path);) {
+        if (op == "write" && path.ends_with("RUNERROR.LOG")) ordinal = number;
+    }
+    fs::remove(operations);
+    return ordinal;
+}
+
 // An earlier log of a page less 300 bytes: the entry fits in what is left of its page only in
 // part, so that the write of it ends short.
 std::string EarlierLog() {
@@ -171,7 +189,9 @@ TEST(FullDiskErrorLog, LeavesTheEntryWholeOrAbsent) {
 #else
     // Windows lets a write end short on purpose only through the switch.
 #endif
-    if (way == FullDisk::FaultSwitch) options.environment["POSTPEAK_FAULT"] = "write:short:ENOSPC";
+    if (way == FullDisk::FaultSwitch) {
+        options.environment["POSTPEAK_FAULT"] = "write:" + ErrorLogWrite(options) + ":short";
+    }
     std::printf("[ info ] full disk: %s\n", Described(way));
     RecordProperty("full_disk", Described(way));
 
