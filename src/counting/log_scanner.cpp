@@ -153,6 +153,8 @@ void ScanNodeLogs() {
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
+            // Out of memory is the run's end wherever it comes, not a log that cannot be read.
+            if (code == kHeapOverflow) run_error::RaiseRunError(code);
             if (!Absent(code) && found.unreadable++ == 0) {
                 found.firstUnreadable = host::LastFailure();
                 found.firstUnreadable.operation.clear();
