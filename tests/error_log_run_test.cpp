@@ -32,7 +32,7 @@ const std::string kCaptureEnd =
     std::string(27, '\xC4') + "[ End of Screen Capture ]" + std::string(27, '\xC4') + "\r\n";
 
 // One node whose MBOARDS.DAT is missing, so that every run fails with 2 and reports it; the
-// configuration lies outside the working directory, which holds RUNERROR.LOG alone.
+// configuration lies outside the working directory, which holds RUNERROR.LOG alone, on drive D.
 class FailingRun {
   public:
     FailingRun() : bbs_(dir_.path()) {
@@ -49,12 +49,12 @@ class FailingRun {
     const std::string& Root() const { return dir_.path(); }
 
     program_run::Options Options() const {
-        return {.workingDirectory = Work(""),
-                .arguments = {program_run::ConfigArgument(dir_ / "postpeak.cfg",
-                                                          "C:\\..\\POSTPEAK.CFG")},
-                .environment = {{"POSTPEAK_DRIVE_C", dir_ / "c"}},
-                .shortPause = true,
-                .timeoutSeconds = 30};
+        return {
+            .workingDirectory = Work(""),
+            .arguments = {program_run::ConfigArgument(dir_ / "postpeak.cfg", "D:\\POSTPEAK.CFG")},
+            .environment = {{"POSTPEAK_DRIVE_C", dir_ / "c"}, {"POSTPEAK_DRIVE_D", dir_.path()}},
+            .shortPause = true,
+            .timeoutSeconds = 30};
     }
 
   private:

@@ -19,7 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Under wine every run is a Windows process of its own, and a heavy one: fewer at once there,
+// where a rename waits a second at most for another run to let go of the old bulletin.
+#ifdef _WIN32
+constexpr int kRunsAtOnce = 6;
+#else
 constexpr int kRunsAtOnce = 24;
+#endif
 // Bounded in time rather than in rounds: a slow machine runs fewer rounds, never a longer test.
 constexpr auto kFor = std::chrono::seconds(3);
 constexpr int kMaxRounds = 40;
