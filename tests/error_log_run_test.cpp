@@ -257,6 +257,9 @@ TEST(FailedReport, IsToldOnStandardErrorWhateverItsCode) {
 // which the run succeeds to the first under which the program's libraries no longer load.
 TEST(MemoryExhausted, IsHeapOverflowWhereverItHappens) {
     POSTPEAK_SKIP_ON_WINDOWS("a limit on the address space");
+#if defined(POSTPEAK_TEST_UNDER_ASAN)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of shadow memory up front";
+#endif
     FailingRun run;
     // A run that gets as far as the bulletin, with a node directory of many names to list.
     sample_bbs::Bbs bbs(run.Root());
