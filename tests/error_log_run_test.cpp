@@ -21,6 +21,7 @@
 #include "support/posix_only.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
+#include "support/under_asan.h"
 
 namespace {
 
