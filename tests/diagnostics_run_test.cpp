@@ -515,4 +515,38 @@ INSTANTIATE_TEST_SUITE_P(
         NotAsked{"AfterAConfiguration", {"postpeak.cfg", "--help"}, nullptr, 0, "POSTPEAK.CFG"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Bytes a terminal takes for controls ---
+
+// A host name carries what it likes: an escape, DEL, the 8-bit CSI (0x9B) raw and as U+009B, a
+// byte that is no UTF-8 at all. Standard error shows each as "?", whatever the locale; a UTF-8
+// locale keeps the rest of UTF-8 (an accented letter), any other locale has ASCII alone.
+TEST(HostNamesOnStandardError, CarryNoTerminalControls) {
+#ifndef _WIN32  // names of any bytes; Windows's are UTF-16
+    struct Case {
+        const char* locale;
+        const char* shown;
+    };
+    const std::string kName = "x\x1b[31m\x7f\xc2\x9b\x9b\xff\xc3\xa9y";
+    for (const Case& c : {Case{"C.UTF-8", "x?[31m????\xc3\xa9y"}, Case{"C", "x?[31m?????y"}}) {
+        SCOPED_TRACE(c.locale);
+        fixture::TempDir dir;
+        Bbs bbs(dir / kName);
+        bbs.AddNode(1);  // and no MBOARDS.DAT
+        bbs.WriteConfig({1});
+        program_run::Outcome outcome = program_run::Run(
+            {.workingDirectory = dir / kName,
+             .arguments = {"postpeak.cfg"},
+             .environment = {{"POSTPEAK_DRIVE_C", dir / (kName + "/c")}, {"LC_ALL", c.locale}},
+             .shortPause = true});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.errors,
+                  "PostPeak: run-time error 2: File not found: opening C:\\POD\\NODE1\\MBOARDS.DAT "
+                  "(host " +
+                      dir.path() + "/" + c.shown + "/c/pod/node1/MBOARDS.DAT: no such file)\n");
+    }
+#else
+    GTEST_SKIP() << "needs a POSIX host: names of any bytes";
+#endif
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "host/files/log_append.h"
@@ -17,6 +18,7 @@ namespace error_reporter {
 namespace {
 
 ExitHook keptHook = nullptr;
+bool reportFailed = false;
 
 struct Description {
     RunCode code;
@@ -176,10 +178,18 @@ int ErrorReporter(const RunError* error, int exitCode) {
         Report(*error);
     } catch (const RunError& failure) {
         // A failure of the report itself is not reported; it only ends the process.
+        reportFailed = true;
         return failure.code & 0xFF;
+    } catch (const std::bad_alloc&) {
+        reportFailed = true;
+        return kHeapOverflow;
     }
     exit_hook::installed = keptHook;
     return error->code & 0xFF;
+}
+
+bool ReportFailed() {
+    return reportFailed;
 }
 
 std::string ErrorTypeText(int code) {

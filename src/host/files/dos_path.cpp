@@ -51,8 +51,8 @@ std::string NewHostName(const std::string& name) {
 // The entry of directory that is name, ignoring the case of a-z, under any of its host names in
 // turn; empty when there is none, or when the directory cannot be listed. Only a name not there
 // as given needs the directory's names, which are listed once a run (listed_names.h). Returns 0,
-// or kTooManyOpenFiles when the listing found no descriptor free, which is no answer about the
-// name.
+// or kTooManyOpenFiles when the listing found no descriptor free (kHeapOverflow: no memory), which
+// is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
     for (const std::string& hostName : HostNames(name)) {
@@ -64,8 +64,14 @@ int FindEntry(const std::string& directory, const std::string& name, std::string
         if (!found.empty()) return 0;
         int error = ListingError(ListedDirectory(directory));
         if (error == EMFILE || error == ENFILE) return kTooManyOpenFiles;
+        if (error == ENOMEM) return kHeapOverflow;
     }
     return 0;
+}
+
+// The host's failure that FindEntry's code stands for.
+int ErrorOf(int code) {
+    return code == kHeapOverflow ? ENOMEM : EMFILE;
 }
 
 bool IsDots(const std::string& part) {
@@ -211,7 +217,7 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
         } else {
             std::string entry;
             if (int code = FindEntry(current, parts[i], entry)) {
-                return NoteHostFailure(code, "", dosPath, current, EMFILE);
+                return NoteHostFailure(code, "", dosPath, current, ErrorOf(code));
             }
             if (entry.empty()) {
                 return NotePathNotFound(dosPath, base, drive, current, parts, i,
@@ -230,7 +236,7 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     }
     std::string entry;
     if (int code = FindEntry(current, last, entry)) {
-        return NoteHostFailure(code, "", dosPath, HostPathIn(current, last), EMFILE);
+        return NoteHostFailure(code, "", dosPath, HostPathIn(current, last), ErrorOf(code));
     }
     hostPath = HostPathIn(current, entry.empty() ? NewHostName(last) : entry);
     return 0;

@@ -65,6 +65,11 @@ struct OpenFile {
     std::string path;                      // as opened; a directory's in full
     bool directory = false;
     bool append = false;  // every write goes to the end of the file
+    // A listing (OpenListing): its search while names are left, and the name it found last and
+    // has not given yet.
+    bool listing = false;
+    HANDLE find = INVALID_HANDLE_VALUE;
+    std::string pending;
 };
 // The table outlives every other object of the program: a file or directory held by one that is
 // destroyed at the process's exit (a record file, a text file) gives its handle back then.
@@ -572,6 +577,11 @@ int SetOwner(Handle handle, uint32_t, uint32_t) {
     return EPERM;
 }
 
+int CopyAttributes(Handle, Handle to) {
+    if (int injected = InjectedFault(FileOp::Permissions, to)) return injected;
+    return EOPNOTSUPP;
+}
+
 int Lock(Handle handle, int waitMilliseconds) {
     if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
@@ -649,7 +659,8 @@ int Seek(Handle handle, int64_t offset) {
 // A file opened for appending is written at its end, wherever its position is, each piece at
 // the end as it is then (an offset of all ones), as O_APPEND writes on POSIX.
 int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
-    if (int injected = InjectedFault(WriteOp(kind), handle)) return injected;
+    bool endsShort = false;
+    if (int injected = BeforeWrite(handle, kind, size, endsShort)) return injected;
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr || entry->native == INVALID_HANDLE_VALUE) return EBADF;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -667,7 +678,7 @@ int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
         if (written == 0) return EIO;  // no progress, and none to come
         done += written;
     }
-    return 0;
+    return endsShort ? ENOSPC : 0;
 }
 
 int Sync(Handle handle) {
@@ -706,49 +717,71 @@ int Close(Handle& handle) {
 
 namespace {
 
-// The names at path added to names, as ListDirectory gives them.
-int ListNames(const std::string& path, std::string& names) {
+// OpenListing without the switch, for the clean-up's listing (ListIn).
+int StartListing(const std::string& path, Handle& listing) {
     std::string pattern = path;
     if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
     pattern += '*';
+    OpenFile file;
+    file.path = path;
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) {
+    file.find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
+                                 FindExSearchNameMatch, nullptr, 0);
+    if (file.find == INVALID_HANDLE_VALUE) {
         // What the failure means depends on what the path is; Windows versions and wine differ.
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
-        return error == ERROR_FILE_NOT_FOUND ? 0 : win32::ErrnoOf(error);  // a bare root
+        if (error != ERROR_FILE_NOT_FOUND) return win32::ErrnoOf(error);
+    } else {
+        file.pending = win32::Utf8(entry.cFileName);
     }
-    do {
-        std::wstring_view name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        names += win32::Utf8(name);
-        names += '\0';
-    } while (FindNextFileW(find, &entry));
-    DWORD error = GetLastError();
-    FindClose(find);
-    if (error != ERROR_NO_MORE_FILES) {
-        names.clear();
-        return win32::ErrnoOf(error);
-    }
+    // A bare root has no names at all: its listing is at its end from the start.
+    file.listing = true;
+    listing = Adopt(std::move(file));
     return 0;
 }
 
 }  // namespace
 
-int ListDirectory(const std::string& path, std::string& names) {
-    names.clear();
+int OpenListing(const std::string& path, Handle& listing) {
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    return ListNames(path, names);
+    return StartListing(path, listing);
+}
+
+int ReadListing(Handle listing, std::string& names) {
+    names.clear();
+    OpenFile* file = Entry(listing);
+    if (file == nullptr || !file->listing) return EBADF;
+    while (file->find != INVALID_HANDLE_VALUE && names.size() < native::kListingPart) {
+        if (file->pending != "." && file->pending != "..") {
+            names += file->pending;
+            names += '\0';
+        }
+        WIN32_FIND_DATAW entry{};
+        if (FindNextFileW(file->find, &entry)) {
+            file->pending = win32::Utf8(entry.cFileName);
+            continue;
+        }
+        DWORD error = GetLastError();
+        FindClose(file->find);
+        file->find = INVALID_HANDLE_VALUE;
+        if (error != ERROR_NO_MORE_FILES) return win32::ErrnoOf(error);
+    }
+    return 0;
+}
+
+void CloseListing(Handle& listing) {
+    const OpenFile* file = Entry(listing);
+    if (file != nullptr && file->find != INVALID_HANDLE_VALUE) FindClose(file->find);
+    Forget(listing);
 }
 
 void LetGo(Handle& handle) {
     HANDLE native = INVALID_HANDLE_VALUE;
     if (Lookup(handle, native)) CloseHandle(native);
-    Forget(handle);
+    CloseListing(handle);
 }
 
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info) {
@@ -799,10 +832,16 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
     names.clear();
     std::string path = PathIn(directory, ".");
     if (path.empty()) return EBADF;
+    Handle listing = kNoHandle;
+    if (int error = StartListing(path, listing)) return error;
     std::string text;
-    if (int error = ListNames(path, text)) return error;
-    native::AppendNames(text, names);
-    return 0;
+    int error = 0;
+    do {
+        error = ReadListing(listing, text);
+        native::AppendNames(text, names);
+    } while (error == 0 && !text.empty());
+    CloseListing(listing);
+    return error;
 }
 
 // A read-only file goes too, as unlink takes it on POSIX.

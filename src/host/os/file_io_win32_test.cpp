@@ -20,6 +20,7 @@
 #include "host/os/win32_errors.h"
 #include "host/os/win32_text.h"
 #include "support/fixture.h"
+#include "support/listing.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(FileIoWin32, NamesBeyondAsciiAndBeyondMaxPath) {
     EXPECT_EQ(NativeNames(deep), std::vector<std::string>{"J\xC3\xB6rg.txt"});
 
     std::string names;
-    EXPECT_EQ(file_io::ListDirectory(deep, names), 0);
+    EXPECT_EQ(listing::AllNames(deep, names), 0);
     EXPECT_EQ(Listed(names), std::vector<std::string>{"J\xC3\xB6rg.txt"});
     file_io::FileInfo info;
     EXPECT_EQ(file_io::ProbePath(file, true, info), 0);
@@ -180,7 +181,7 @@ TEST(FileIoWin32, NamesBeyondAsciiAndBeyondMaxPath) {
     EXPECT_EQ(file_io::ProbePath(deep, true, info), 0);
     EXPECT_EQ(info.kind, file_io::FileKind::Directory);
     EXPECT_EQ(file_io::RemoveIn(held.handle, "J\xC3\xB6rg.txt"), 0);
-    EXPECT_EQ(file_io::ListDirectory(deep, names), 0);
+    EXPECT_EQ(listing::AllNames(deep, names), 0);
     EXPECT_TRUE(names.empty());
 }
 
@@ -314,7 +315,7 @@ TEST(FileIoWin32, FailuresAsTheErrnoValuesPromised) {
         {"probe of nothing", file_io::ProbeIn(held.handle, "none", info), ENOENT},
         {"a handle not open", file_io::Stat(1234, info), EBADF},
         {"a name in what is no directory", file_io::ProbeIn(1234, "x", info), EBADF},
-        {"listing a file", file_io::ListDirectory(dir / "file", names), ENOTDIR},
+        {"listing a file", listing::AllNames(dir / "file", names), ENOTDIR},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);

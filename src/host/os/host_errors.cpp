@@ -22,6 +22,8 @@ int CommonCode(int error) {
         case EMFILE:
         case ENFILE:
             return kTooManyOpenFiles;
+        case ENOMEM:  // the host ran out of memory for the call, as the program may for its own
+            return kHeapOverflow;
         case EACCES:
         case EPERM:
         case EISDIR:
