@@ -1,0 +1,130 @@
+#include "preview/caller_screen.h"
+
+#include <algorithm>
+#include <string>
+
+namespace caller_screen {
+
+namespace {
+
+constexpr uint8_t kColourCode = 3;
+constexpr uint8_t kNameCode = 19;
+constexpr uint8_t kColumnCode = 20;
+
+// The default palette: colour characters 0 to 9, their screen colours. The BBS's own colour table
+// decides what callers see; this guess keeps apart what it keeps apart.
+struct PaletteEntry {
+    char character;
+    uint8_t colour;
+};
+constexpr PaletteEntry kPalette[] = {
+    {'0', 7},   // light grey
+    {'1', 11},  // light cyan
+    {'2', 14},  // yellow
+    {'3', 13},  // light magenta
+    {'4', 9},   // light blue
+    {'5', 10},  // light green
+    {'6', 12},  // light red
+    {'7', 15},  // white
+    {'8', 3},   // cyan
+    {'9', 2},   // green
+};
+
+// The cursor of a terminal with automatic margins: after the last column it stays there until
+// the next character, which goes to the start of the next row.
+struct Cursor {
+    std::vector<Row> rows;
+    size_t row = 0;
+    int column = 0;  // 0-based; kColumns once the last column is written
+    uint8_t colour = kLightGrey;
+};
+
+void Reach(Cursor& cursor) {
+    if (cursor.rows.size() <= cursor.row) cursor.rows.resize(cursor.row + 1);
+}
+
+void Put(Cursor& cursor, uint8_t character, bool marked) {
+    if (cursor.column == kColumns) {
+        ++cursor.row;
+        cursor.column = 0;
+    }
+    Reach(cursor);
+    cursor.rows[cursor.row][cursor.column++] = {character, cursor.colour, marked};
+}
+
+void PutMarked(Cursor& cursor, std::string_view text) {
+    for (char c : text) Put(cursor, static_cast<uint8_t>(c), true);
+}
+
+std::string Caret(uint8_t byte) {
+    if (byte == 127) return "^?";
+    return std::string{'^', static_cast<char>(byte + 64)};
+}
+
+// The column of a column code: one or two digits, with blanks around them; 0 when it is none.
+int ColumnOf(char first, char second) {
+    std::string both{first, second};
+    std::string_view text = both;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int column = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        column = column * 10 + (c - '0');
+    }
+    return column;
+}
+
+// A character that can follow a code byte without hiding a line end or another code.
+bool Printable(char c) {
+    auto byte = static_cast<uint8_t>(c);
+    return byte >= 32 && byte != 127;
+}
+
+}  // namespace
+
+uint8_t ColourOf(char colourCharacter) {
+    for (const PaletteEntry& entry : kPalette) {
+        if (entry.character == colourCharacter) return entry.colour;
+    }
+    return kLightGrey;
+}
+
+std::vector<Row> ScreenOf(std::string_view bytes) {
+    Cursor cursor;
+    bool lineStart = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        auto byte = static_cast<uint8_t>(bytes[i]);
+        size_t left = bytes.size() - i - 1;  // bytes after this one
+        // "~*" starts a line the BBS acts on; it shows the rest.
+        if (lineStart && bytes.substr(i, 2) == "~*") {
+            lineStart = false;
+            ++i;
+            continue;
+        }
+        lineStart = false;
+        if (byte == 13 && left >= 1 && bytes[i + 1] == '\n') {
+            Reach(cursor);
+            ++cursor.row;
+            cursor.column = 0;
+            ++i;
+            lineStart = true;
+        } else if (byte == kColourCode && left >= 1 && Printable(bytes[i + 1])) {
+            cursor.colour = ColourOf(bytes[++i]);
+        } else if (byte == kColumnCode && left >= 2 && ColumnOf(bytes[i + 1], bytes[i + 2]) > 0) {
+            Reach(cursor);
+            cursor.column = std::min(ColumnOf(bytes[i + 1], bytes[i + 2]), kColumns) - 1;
+            i += 2;
+        } else if (byte == kNameCode && left >= 1 && Printable(bytes[i + 1]) &&
+                   static_cast<uint8_t>(bytes[i + 1]) < 128) {
+            PutMarked(cursor, Caret(byte) + bytes[++i]);
+        } else if (byte < 32 || byte == 127) {
+            PutMarked(cursor, Caret(byte));
+        } else {
+            Put(cursor, byte, false);
+        }
+    }
+    return cursor.rows;
+}
+
+}  // namespace caller_screen
