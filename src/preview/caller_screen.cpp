@@ -11,23 +11,19 @@ constexpr uint8_t kColourCode = 3;
 constexpr uint8_t kNameCode = 19;
 constexpr uint8_t kColumnCode = 20;
 
-// The default palette: colour characters 0 to 9, their screen colours. The BBS's own colour table
-// decides what callers see; this guess keeps apart what it keeps apart.
-struct PaletteEntry {
-    char character;
-    uint8_t colour;
-};
-constexpr PaletteEntry kPalette[] = {
-    {'0', 7},   // light grey
-    {'1', 11},  // light cyan
-    {'2', 14},  // yellow
-    {'3', 13},  // light magenta
-    {'4', 9},   // light blue
-    {'5', 10},  // light green
-    {'6', 12},  // light red
-    {'7', 15},  // white
-    {'8', 3},   // cyan
-    {'9', 2},   // green
+// The default palette: the screen colour of each colour character from 0 to 9. The BBS's own
+// colour table decides what callers see; this guess keeps apart what it keeps apart.
+constexpr uint8_t kColourOfDigit[10] = {
+    7,   // 0 light grey
+    11,  // 1 light cyan
+    14,  // 2 yellow
+    13,  // 3 light magenta
+    9,   // 4 light blue
+    10,  // 5 light green
+    12,  // 6 light red
+    15,  // 7 white
+    3,   // 8 cyan
+    2,   // 9 green
 };
 
 // The cursor of a terminal with automatic margins: after the last column it stays there until
@@ -63,14 +59,17 @@ std::string Caret(uint8_t byte) {
 
 // The column of a column code: one or two digits, with blanks around them; 0 when it is none.
 int ColumnOf(char first, char second) {
-    std::string both{first, second};
-    std::string_view text = both;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     int column = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
+    bool digits = false;
+    bool ended = false;  // a blank after the digits
+    for (char c : {first, second}) {
+        if (c == ' ') {
+            ended = digits;
+            continue;
+        }
+        if (c < '0' || c > '9' || ended) return 0;
         column = column * 10 + (c - '0');
+        digits = true;
     }
     return column;
 }
@@ -84,10 +83,8 @@ bool Printable(char c) {
 }  // namespace
 
 uint8_t ColourOf(char colourCharacter) {
-    for (const PaletteEntry& entry : kPalette) {
-        if (entry.character == colourCharacter) return entry.colour;
-    }
-    return kLightGrey;
+    if (colourCharacter < '0' || colourCharacter > '9') return kLightGrey;
+    return kColourOfDigit[colourCharacter - '0'];
 }
 
 std::vector<Row> ScreenOf(std::string_view bytes) {

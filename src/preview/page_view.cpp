@@ -1,7 +1,5 @@
 #include "preview/page_view.h"
 
-#include <cstdio>
-
 #include "host/cp437.h"
 
 namespace page_view {
@@ -9,8 +7,12 @@ namespace page_view {
 namespace {
 
 std::string Hex(const Rgb& colour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (uint8_t part : {colour.red, colour.green, colour.blue}) {
+        text += kDigits[part >> 4];
+        text += kDigits[part & 15];
+    }
     return text;
 }
 
