@@ -199,7 +199,12 @@ class TerminalRun : public testing::Test {
                        .arguments = {"postpeak.cfg"},
                        .environment = {{"POSTPEAK_DRIVE_C", dir_ / "c"}},
                        .binary = POSTPEAK_FAULTS_BINARY};
-        if (!faults.empty()) options.run.environment["POSTPEAK_FAULT"] = faults;
+        if (!faults.empty()) {
+            options.run.environment["POSTPEAK_FAULT"] = faults;
+            // Held at an operation, the terminal shows every update up to it, not the last frame
+            // the clock allowed.
+            options.run.environment["POSTPEAK_FRAME_MS"] = "0";
+        }
         return options;
     }
 
@@ -350,13 +355,17 @@ struct EndingCase {
     int rowsBelowLastText;
 };
 
-// What was written with the escape sequences taken out.
+// What was written with the escape sequences taken out: ESC [ ... and ESC with one character.
 std::string WithoutSequences(const std::string& bytes) {
     std::string text;
     for (size_t at = 0; at < bytes.size(); ++at) {
         if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
             at += 2;
             while (at < bytes.size() && (bytes[at] < 0x40 || bytes[at] > 0x7E)) ++at;
+            continue;
+        }
+        if (bytes[at] == '\x1b' && at + 1 < bytes.size()) {
+            ++at;
             continue;
         }
         text += bytes[at];
