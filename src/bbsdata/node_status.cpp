@@ -1,7 +1,7 @@
 #include "bbsdata/node_status.h"
 
 #include "bbsdata/counted_field.h"
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
 #include "support/console.h"

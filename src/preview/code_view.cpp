@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/screen_glyphs.h"
+#include "host/screen/screen_glyphs.h"
 
 namespace code_view {
 

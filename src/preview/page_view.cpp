@@ -1,6 +1,6 @@
 #include "preview/page_view.h"
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 
 namespace page_view {
 

@@ -1,11 +1,5 @@
 // postpeak-show: a bulletin as the BBS's callers see it, on the sysop's terminal or as a web
 // page, or with its display codes made visible.
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
-
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -13,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/screen_glyphs.h"
+#include "host/os/terminal_drawing.h"
+#include "host/screen/screen_glyphs.h"
 #include "preview/caller_screen.h"
 #include "preview/code_view.h"
 #include "preview/page_view.h"
@@ -71,22 +66,18 @@ int main(int argc, char** argv) {
         std::cerr << "postpeak-show: cannot read " << path << "\n";
         return 1;
     }
-#ifdef _WIN32
-    // UTF-8 as it stands: no CR before each LF, and a console that shows UTF-8.
-    _setmode(_fileno(stdout), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
-#endif
     // The terminal's character set, as the live screen takes it; the page is always UTF-8.
     host::ChooseScreenGlyphs();
+    std::string shown;
     if (option == "--codes") {
-        std::cout << code_view::CodeView(bytes);
+        shown = code_view::CodeView(bytes);
     } else if (option == "--html") {
-        std::cout << page_view::PageView(caller_screen::ScreenOf(bytes), TitleOf(path));
+        shown = page_view::PageView(caller_screen::ScreenOf(bytes), TitleOf(path));
     } else {
-        std::cout << terminal_view::TerminalView(caller_screen::ScreenOf(bytes));
+        shown = terminal_view::TerminalView(caller_screen::ScreenOf(bytes));
     }
-    std::cout.flush();
-    if (!std::cout) {
+    // As the screen is written: a Windows console gets UTF-16, anything else the bytes.
+    if (host::WriteStandardOutput(shown) != 0) {
         std::cerr << "postpeak-show: cannot write the output\n";
         return 1;
     }

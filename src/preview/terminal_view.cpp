@@ -1,6 +1,6 @@
 #include "preview/terminal_view.h"
 
-#include "host/screen_glyphs.h"
+#include "host/screen/screen_glyphs.h"
 
 namespace terminal_view {
 

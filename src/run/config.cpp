@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/cp437.h"
-#include "host/text_file.h"
+#include "host/files/text_file.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_error.h"
@@ -262,6 +262,13 @@ void ReadConfiguration() {
         run_error::CheckOutcome(host::TextAtEnd(file, atEnd));
     } while (!atEnd);
     run_error::CheckOutcome(host::CloseText(file));
+}
+
+std::vector<std::string_view> KeywordWords() {
+    std::vector<std::string_view> words(std::size(kKeywords));
+    std::transform(std::begin(kKeywords), std::end(kKeywords), words.begin(),
+                   [](const Keyword& keyword) { return keyword.word; });
+    return words;
 }
 
 }  // namespace config
