@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +67,19 @@ const CharacterSetCase kSetCases[] = {
     {"PageC", "C", "--html", "<span class=\"f15\">═■█</span>\n"},
 };
 
+void PrintTo(const CharacterSetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PreviewCharacterSet : public ::testing::TestWithParam<CharacterSetCase> {};
 
 TEST_P(PreviewCharacterSet, FollowsTheLocale) {
+#ifdef _WIN32
+    if (std::string(GetParam().locale) != "C.UTF-8") {
+        GTEST_SKIP() << "on Windows the screen's glyphs are Unicode whatever the locale, as the "
+                        "live screen's are";
+    }
+#endif
     fixture::TempDir dir;
     fixture::WriteFile(dir / "B.ASC", "\0037\315\376\333\r\n");  // colour code, 7, three glyphs
     std::vector<std::string> arguments = {dir / "B.ASC"};

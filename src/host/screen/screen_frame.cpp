@@ -21,15 +21,12 @@ void AppendAttributes(std::string& out, const Cell& cell) {
     out += 'm';
 }
 
-constexpr const char* kToOrigin =
-    "\x1b"
-    "8";
+// ESC 7 saves the cursor, ESC 8 restores it (written "\033" + digit: "\x1b8" would be one hex
+// escape).
+constexpr const char* kToOrigin = "\0338";
 // Some terminals forget a saved cursor once it is restored: each return to the origin saves it
 // again.
-constexpr const char* kBackToOrigin =
-    "\x1b"
-    "8\x1b"
-    "7";
+constexpr const char* kBackToOrigin = "\0338\0337";
 constexpr const char* kHideCursor = "\x1b[?25l";
 constexpr const char* kShowCursor = "\x1b[?25h";
 
@@ -155,17 +152,13 @@ std::string MakeRoomSequence(int rows, bool colour) {
     out += '\r';
     out.append(static_cast<size_t>(rows - 1), '\n');
     if (rows > 1) AppendSteps(out, rows - 1, 'A');
-    out +=
-        "\x1b"
-        "7";
+    out += "\0337";
     return out;
 }
 
 std::string EraseSequence(bool colour) {
     std::string out = colour ? "\x1b[0m" : "";
-    out +=
-        "\x1b[H\x1b[2J\x1b"
-        "7";
+    out += "\x1b[H\x1b[2J\0337";
     return out;
 }
 

@@ -60,18 +60,20 @@ TEST(ScreenFrame, LeavesTheCursorBelowTheLowestRowInUse) {
     // From the origin (ESC 8) down to the lowest row; on the terminal's last row the line end
     // scrolls it, so the shell still gets a line of its own; the rows below are blanked in the
     // terminal's colours, and the cursor is shown again.
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 20, true),
-              "\x1b[0m\x1b"
-              "8\x1b[19B\n\x1b[J\x1b[?25h");
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 2, true),
-              "\x1b[0m\x1b"
-              "8\x1b[B\n\x1b[J\x1b[?25h");
-    EXPECT_EQ(host::LeavingSequence(Viewport{2, 24, 80}, 25, false),
-              "\x1b"
-              "8\x1b[23B\n\x1b[J\x1b[?25h");
-    EXPECT_EQ(host::LeavingSequence(Viewport{6, 20, 60}, 6, false),
-              "\x1b"
-              "8\n\x1b[J\x1b[?25h");
+    const struct {
+        Viewport view;
+        int lowest;
+        bool colour;
+        std::string leaving;
+    } leavings[] = {
+        {{1, 25, 80}, 20, true, "\x1b[0m\0338\x1b[19B\n\x1b[J\x1b[?25h"},
+        {{1, 25, 80}, 2, true, "\x1b[0m\0338\x1b[B\n\x1b[J\x1b[?25h"},
+        {{2, 24, 80}, 25, false, "\0338\x1b[23B\n\x1b[J\x1b[?25h"},
+        {{6, 20, 60}, 6, false, "\0338\n\x1b[J\x1b[?25h"},
+    };
+    for (const auto& c : leavings) {
+        EXPECT_EQ(host::LeavingSequence(c.view, c.lowest, c.colour), c.leaving) << c.lowest;
+    }
 }
 
 TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
@@ -85,12 +87,7 @@ TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
     // The cursor hidden, from the origin every cell of the viewport once, and nothing of column
     // 61 on; the cursor's row 25 is the terminal's 24th from the origin.
     EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 24 * 60 - 2);
-    EXPECT_EQ(first.rfind("\x1b[?25l\x1b"
-                          "8\x1b"
-                          "7A",
-                          0),
-              0u)
-        << first.substr(0, 20);
+    EXPECT_EQ(first.rfind("\x1b[?25l\0338\0337A", 0), 0u) << first.substr(0, 20);
     EXPECT_NE(first.find('B'), std::string::npos);
     EXPECT_EQ(first.find('C'), std::string::npos);
     EXPECT_EQ(first.find("\x1b[H"), std::string::npos);    // never a place on the terminal itself
@@ -101,9 +98,7 @@ TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
     std::string second;
     host::AppendFrame(second, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
     EXPECT_EQ(second,
-              "\x1b"
-              "8\x1b"
-              "7\x1b[8B\x1b[7G\x1b[0;93;44;5mx");  // and the cursor stands after it
+              "\0338\0337\x1b[8B\x1b[7G\x1b[0;93;44;5mx");  // and the cursor stands after it
 
     std::string unchanged;
     host::AppendFrame(unchanged, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
@@ -111,10 +106,8 @@ TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
     std::string moved;
     host::AppendFrame(moved, cells, ScreenCursor{1, 3}, Viewport{2, 24, 60}, shown, true);
     EXPECT_EQ(moved,
-              "\x1b"
-              "8\x1b"
-              "7\x1b[B");  // row 3 is the viewport's second
-    shown.known = false;   // after a resize or a stop: all of it again
+              "\0338\0337\x1b[B");  // row 3 is the viewport's second
+    shown.known = false;            // after a resize or a stop: all of it again
     std::string again;
     host::AppendFrame(again, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
     EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 24 * 60 - 3);
@@ -124,13 +117,9 @@ TEST(ScreenFrame, MakesRoomBelowTheEarlierOutputInsteadOfErasingIt) {
     // Line ends from the cursor's line scroll the terminal only as far as the rows need; back up
     // to the first of them, which is saved as the origin.
     std::string room = host::MakeRoomSequence(24, true);
-    EXPECT_EQ(room, "\x1b[0m\r" + std::string(23, '\n') +
-                        "\x1b[23A\x1b"
-                        "7");
+    EXPECT_EQ(room, "\x1b[0m\r" + std::string(23, '\n') + "\x1b[23A\0337");
     EXPECT_EQ(room.find("\x1b[2J"), std::string::npos);
-    EXPECT_EQ(host::MakeRoomSequence(1, false),
-              "\r\x1b"
-              "7");
+    EXPECT_EQ(host::MakeRoomSequence(1, false), "\r\0337");
 }
 
 }  // namespace
