@@ -75,7 +75,7 @@ class PreviewCharacterSet : public ::testing::TestWithParam<CharacterSetCase> {}
 
 TEST_P(PreviewCharacterSet, FollowsTheLocale) {
 #ifdef _WIN32
-    if (std::string(GetParam().locale) != "C.UTF-8") {
+    if (std::string(GetParam().locale) != "C.UTF-8" && std::string(GetParam().option) != "--html") {
         GTEST_SKIP() << "on Windows the screen's glyphs are Unicode whatever the locale, as the "
                         "live screen's are";
     }
