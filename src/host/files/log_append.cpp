@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/files/dos_device.h"
 #include "host/files/dos_path.h"
 #include "host/files/failure_note.h"
 #include "host/files/files_read.h"
@@ -102,6 +103,9 @@ int PrepareEnd(OpenLog& log, const std::string& hostPath, bool& empty) {
 int AppendToLog(const std::string& path, std::string_view header, std::string_view entry) {
     std::string hostPath;
     if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "opening", path);
+    DosDevice device = DosDevice::None;
+    if (int code = WrittenDosDevice(path, device)) return NoteOperation(code, "opening", path);
+    if (device == DosDevice::Null) return 0;  // DOS's NUL keeps nothing
     OpenLog log;
     if (int code = OpenOrCreate(hostPath, log)) return NoteOperation(code, "opening", path);
     // A lock that cannot be had (held too long, or a file system without locks) leaves the write

@@ -62,8 +62,8 @@ TEST_F(LogAppend, WhatIsNoRegularFileIsRefused) {
     fixture::MakeDirectories(dir / "log.dir");
     EXPECT_EQ(host::AppendToLog(dir / "log.dir", "H", "e"), 5);
     EXPECT_EQ(host::AppendToLog(dir / "none/x.log", "H", "e"), 3);
-#ifdef _WIN32  // the null device by its Windows name
-    EXPECT_EQ(host::AppendToLog(dir / "NUL", "H", "e"), 5);
+#ifdef _WIN32  // no device of Windows's own is reached: a DOS device name is refused
+    EXPECT_EQ(host::AppendToLog(dir / "COM1", "H", "e"), 5);
 #else
     fs::create_symlink("/dev/null", dir / "null.log");
     EXPECT_EQ(host::AppendToLog(dir / "null.log", "H", "e"), 5);

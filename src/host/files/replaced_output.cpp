@@ -122,7 +122,8 @@ void KeepOwnerAndMode(file_io::Handle handle, const file_io::FileInfo& replaced)
 
 int CannotCreate(const OutputTarget& target, int error) {
     return Refused(OpenErrorCode(error), target,
-                   "cannot create a file in " + target.directoryPath + ": " + HostReason(error));
+                   "cannot create a file in " + ShownHostText(target.directoryPath) + ": " +
+                       HostReason(error));
 }
 
 int OpenReplacingRegular(ReplacedOutput& output, file_io::Handle& handle) {

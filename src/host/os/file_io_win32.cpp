@@ -14,8 +14,10 @@
 // - RenameIn is MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH): the one call
 //   that replaces the bulletin in a single step, so that it is whole, old or new, whenever the run
 //   dies. (ReplaceFileW would keep the old file's permissions, but it is several steps, and a
-//   death between them can leave the bulletin's name empty.) While the BBS holds the old bulletin
-//   open without letting it be deleted, the rename is tried again for up to a second, then EACCES.
+//   death between them can leave the bulletin's name empty.) The new file takes the old one's
+//   hidden, system and archive attributes first. While the BBS holds the old bulletin open without
+//   letting it be deleted, the rename fails at once with EBUSY, as every sharing or lock refusal
+//   does (win32_errors.h).
 // - LinkIn and LinkUniqueIn give a file another name, a hard link.
 // - SetOwner is refused (EPERM): a new file has the owner and the permissions that its folder
 //   gives; the read-only attribute is the one mode bit (SetPermissions).
@@ -126,14 +128,11 @@ std::string PathIn(Handle directory, const std::string& name) {
     return name == "." ? entry->path : Joined(entry->path, name);
 }
 
+// The absolute path, as WidePath makes it, without its prefix.
 std::string FullPath(const std::string& path) {
-    std::wstring wide = win32::Wide(path);
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return path;
-    full.resize(length);
+    std::wstring full = WidePath(path);
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) return "\\\\" + win32::Utf8(full.substr(8));
+    if (full.rfind(L"\\\\?\\", 0) == 0) return win32::Utf8(full.substr(4));
     return win32::Utf8(full);
 }
 
@@ -351,18 +350,34 @@ bool NameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// How long a rename waits for the target to be let go of by whoever holds it open (the BBS
-// showing the bulletin to a caller), in milliseconds.
-constexpr DWORD kRenameWait = 1000;
+// A replacing rename refused as access denied: Windows says so too of a target that another
+// program holds open without sharing its deletion. Asking for the right to delete it, with
+// everything shared, tells a holder (a sharing violation) from a want of rights.
+DWORD WhyRenameDenied(const std::wstring& to) {
+    HANDLE target = CreateFileW(to.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target != INVALID_HANDLE_VALUE) {
+        CloseHandle(target);
+        return ERROR_ACCESS_DENIED;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? error : ERROR_ACCESS_DENIED;
+}
 
-// Whether a failed rename may succeed in a moment: a sharing or lock violation, or access denied
-// to a target that is neither read-only nor a directory (what an open target gives).
-bool MayPass(DWORD error, const std::wstring& to) {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-    if (error != ERROR_ACCESS_DENIED) return false;
-    DWORD attributes = GetFileAttributesW(to.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+// The attributes a replaced file passes on to the one that takes its name; the read-only one
+// goes with the mode (SetPermissions).
+constexpr DWORD kPassedOn = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// Gives from the hidden, system and archive attributes of an existing to, which MoveFileExW
+// does not carry over.
+void PassOnAttributes(const std::wstring& from, const std::wstring& to) {
+    DWORD old = GetFileAttributesW(to.c_str());
+    DWORD now = GetFileAttributesW(from.c_str());
+    if (old == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES) return;
+    DWORD passed = (now & ~kPassedOn) | (old & kPassedOn);
+    // Set even when they seem the same: wine shows a name with a leading dot as hidden, which the
+    // new name would not be.
+    SetFileAttributesW(from.c_str(), passed == 0 ? FILE_ATTRIBUTE_NORMAL : passed);
 }
 
 // The byte that Lock takes: past the end of any file the program writes, so that taking it keeps
@@ -519,19 +534,15 @@ int RenameIn(Handle directory, const std::string& from, const std::string& to) {
     if (fromPath.empty() || toPath.empty()) return EBADF;
     std::wstring wideFrom = WidePath(fromPath);
     std::wstring wideTo = WidePath(toPath);
-    DWORD waited = 0;
-    for (DWORD pause = 20;; pause *= 2) {
-        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 0;
-        }
-        DWORD error = GetLastError();
-        if (waited >= kRenameWait || !MayPass(error, wideTo)) return win32::ErrnoOf(error);
-        if (BreakRequested()) return EINTR;
-        DWORD nap = pause < kRenameWait - waited ? pause : kRenameWait - waited;
-        Sleep(nap);
-        waited += nap;
+    PassOnAttributes(wideFrom, wideTo);
+    // Tried once, as every other call: a holder is reported at once, and the next run tries again.
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
     }
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) error = WhyRenameDenied(wideTo);
+    return win32::ErrnoOf(error);
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {

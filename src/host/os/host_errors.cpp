@@ -25,6 +25,7 @@ int CommonCode(int error) {
         case EACCES:
         case EPERM:
         case EISDIR:
+        case EBUSY:  // on Windows: another program holds the file open
         case ETXTBSY:
             return kAccessDenied;
         case EBADF:
