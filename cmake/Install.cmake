@@ -1,5 +1,6 @@
-# What `cmake --install` puts where: the program, its manual pages, the documents and the
-# examples. CMAKE_INSTALL_PREFIX and DESTDIR are honoured; test and sample tools stay in the build.
+# What `cmake --install` puts where: the program and its bulletin preview, their manual pages, the
+# documents and the examples. CMAKE_INSTALL_PREFIX and DESTDIR are honoured; test and sample tools
+# stay in the build.
 include(GNUInstallDirs)
 
 # GNUInstallDirs names the documentation folder after the project (PostPeak); the program's name
@@ -18,12 +19,12 @@ install(CODE "
 ")
 install(SCRIPT cmake/InstallFolders.cmake)
 
-install(TARGETS postpeak RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS postpeak postpeak-show RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages go in compressed, as man reads them and as Debian wants them (gzip -n: no name or
 # time stamp inside, so that the same sources give the same bytes).
 find_program(POSTPEAK_GZIP gzip)
-set(POSTPEAK_MAN_PAGES man/postpeak.1 man/postpeak.cfg.5)
+set(POSTPEAK_MAN_PAGES man/postpeak.1 man/postpeak-show.1 man/postpeak.cfg.5)
 set(POSTPEAK_MAN_BUILT)
 foreach(page IN LISTS POSTPEAK_MAN_PAGES)
   get_filename_component(name ${page} NAME)

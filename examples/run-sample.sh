@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs PostPeak on the sample BBS and shows the bulletin it wrote.
+# Runs PostPeak on the sample BBS, shows the bulletin it wrote and writes it as a web page beside it.
 #   examples/run-sample.sh BUILD_DIR
 # The sample is made afresh in BUILD_DIR/sample, drive C maps to BUILD_DIR/sample/c, and PostPeak
 # runs in BUILD_DIR/sample, so the bulletin and any RUNERROR.LOG stay in the build tree.
@@ -11,7 +11,7 @@ if [ $# -ne 1 ]; then
 fi
 examples=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
-for tool in postpeak make_sample_bbs show_bulletin; do
+for tool in postpeak make_sample_bbs postpeak-show; do
     if [ ! -x "$build/$tool" ]; then
         echo "$0: $build/$tool is missing; build first: cmake --build $1" >&2
         exit 2
@@ -40,8 +40,12 @@ fi
 echo
 echo "Bulletin C:\\POD\\BULLETS\\TOPPOSTS.ASC ($bulletin), display codes shown as ^C, ^T, ^S:"
 echo
-"$build/show_bulletin" "$bulletin"
+"$build/postpeak-show" --codes "$bulletin"
 echo
 echo "The same bulletin as a caller's ANSI terminal shows it (default palette; see the README):"
 echo
-"$build/show_bulletin" --ansi "$bulletin"
+"$build/postpeak-show" "$bulletin"
+page=$(dirname "$bulletin")/topposts.html
+"$build/postpeak-show" --html "$bulletin" >"$page"
+echo
+echo "The same as a web page: $page"

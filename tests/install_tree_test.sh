@@ -1,5 +1,5 @@
 #!/bin/sh
-# cmake --install into a DESTDIR, as a packager or a sysop would run it: the program, its manual
+# cmake --install into a DESTDIR, as a packager or a sysop would run it: the programs, their manual
 # pages, the documents and the examples land under the prefix given, with modes that do not
 # depend on the installer's umask, and nothing of the tests or the sample comes along; and the
 # cron lines that the README and postpeak(1) document work after an install under /usr/local.
@@ -24,6 +24,7 @@ cat >"$work/expected" <<LIST
 755 d opt/postpeak
 755 d opt/postpeak/bin
 755 f opt/postpeak/bin/postpeak
+755 f opt/postpeak/bin/postpeak-show
 755 d opt/postpeak/share
 755 d opt/postpeak/share/doc
 755 d $doc
@@ -38,6 +39,7 @@ cat >"$work/expected" <<LIST
 755 d opt/postpeak/share/man
 755 d opt/postpeak/share/man/man1
 644 f opt/postpeak/share/man/man1/postpeak.1$man
+644 f opt/postpeak/share/man/man1/postpeak-show.1$man
 755 d opt/postpeak/share/man/man5
 644 f opt/postpeak/share/man/man5/postpeak.cfg.5$man
 LIST
@@ -51,7 +53,7 @@ for file in README.md CHANGELOG.md LICENSE; do
 done
 cmp "$source/examples/postpeak.cfg" "$root/$doc/examples/postpeak.cfg" ||
     fail "postpeak.cfg differs from the source"
-for page in man1/postpeak.1 man5/postpeak.cfg.5; do
+for page in man1/postpeak.1 man1/postpeak-show.1 man5/postpeak.cfg.5; do
     installed=$root/opt/postpeak/share/man/$page$man
     if [ -n "$man" ]; then
         gzip -dc "$installed" | cmp - "$build/man/$(basename "$page")" ||
@@ -65,11 +67,17 @@ done
 grep -qx "ExecStart=$prefix/bin/postpeak postpeak.cfg" "$root/$doc/examples/systemd/postpeak.service" ||
     fail "postpeak.service does not start $prefix/bin/postpeak"
 
-# The installed program runs: with no argument it shows its usage screen and exits with 0.
+# The installed program runs: with no argument it shows its usage screen and exits with 0;
 status=0
 "$root$prefix/bin/postpeak" >"$work/usage" 2>&1 </dev/null || status=$?
 [ "$status" -eq 0 ] || fail "the installed postpeak exited with $status"
 grep -q "POSTPEAK <Configuration File>" "$work/usage" || fail "no usage screen: $(cat "$work/usage")"
+# and the preview draws a bulletin, here a colour code and a block, on black.
+printf '\003\067\333\r\n' >"$work/BULLETIN.ASC"
+LC_ALL=C.UTF-8 "$root$prefix/bin/postpeak-show" "$work/BULLETIN.ASC" >"$work/shown" 2>&1 ||
+    fail "the installed postpeak-show failed: $(cat "$work/shown")"
+grep -qF "$(printf '\033[0;97;40m\342\226\210')" "$work/shown" ||
+    fail "postpeak-show drew no white block on black: $(od -c "$work/shown" | head -n 3)"
 
 # The documented cron lines find the program that an install under /usr/local put there, with
 # cron's own PATH.

@@ -42,6 +42,7 @@ cat >"$work/expected" <<LIST
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/postpeak
+-rwxr-xr-x root/root ./usr/bin/postpeak-show
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root $doc/
@@ -58,6 +59,7 @@ drwxr-xr-x root/root $doc/examples/systemd/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/postpeak.1$man
+-rw-r--r-- root/root ./usr/share/man/man1/postpeak-show.1$man
 drwxr-xr-x root/root ./usr/share/man/man5/
 -rw-r--r-- root/root ./usr/share/man/man5/postpeak.cfg.5$man
 LIST
@@ -79,6 +81,10 @@ status=0
 [ "$status" -eq 0 ] || fail "the unpacked postpeak --version exited with $status"
 grep -Eqx 'postpeak 2\.2( \(commit [0-9a-f]+\))?' "$work/version" ||
     fail "postpeak --version printed: $(cat "$work/version")"
+status=0
+"$work/root/usr/bin/postpeak-show" --version >"$work/show-version" 2>&1 </dev/null || status=$?
+[ "$status" -eq 0 ] && grep -qx 'postpeak-show 2\.2' "$work/show-version" ||
+    fail "the unpacked postpeak-show --version ($status) printed: $(cat "$work/show-version")"
 sh "$(dirname "$0")/cron_lines.sh" "$source" "$build" "$work/root" ||
     fail "a documented cron line fails with the package's /usr/bin/postpeak"
 echo "package_test: $(basename "$deb") holds what it should, and its postpeak runs: $(cat "$work/version")"

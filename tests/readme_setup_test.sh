@@ -18,7 +18,7 @@ case $first in
     *POSTPEAK_TESTS=ON* | *ctest*) fail "the first command builds or runs the tests: $first" ;;
 esac
 targets=$(printf '%s\n' "$first" | sed -n 's/.*--target \([^&]*\)&&.*/\1/p')
-for program in postpeak show_bulletin make_sample_bbs; do
+for program in postpeak postpeak-show make_sample_bbs; do
     printf '%s\n' "$targets" | grep -qw "$program" || fail "the first command does not build $program"
 done
 

@@ -114,10 +114,10 @@ TEST_F(SampleBbs, BulletinRanksTheWeeksPosts) {
         << rows[18];
 }
 
-TEST_F(SampleBbs, ShowBulletinMakesTheCodesVisible) {
+TEST_F(SampleBbs, PreviewMakesTheCodesVisible) {
     ASSERT_EQ(RunPostPeak().exitCode, 0);
     program_run::Outcome shown =
-        program_run::Run({.arguments = {bulletin_}, .binary = POSTPEAK_SHOW_BULLETIN});
+        program_run::Run({.arguments = {"--codes", bulletin_}, .binary = POSTPEAK_SHOW});
     ASSERT_EQ(shown.exitCode, 0) << shown.errors;
     std::vector<std::string> lines = program_run::ScreenRows(shown.output);
     std::string rule = "^C4";

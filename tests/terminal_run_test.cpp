@@ -18,6 +18,7 @@ TEST(TerminalRun, OnAPseudoTerminal) {
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,35 +84,47 @@ std::string ToUtf8(const std::string& bytes, const char* from) {
     return out;
 }
 
-// What the terminal should display after a run whose plain-mode screen is rows: the viewport
-// of its size that shows the lowest row in use (the console cursor ends on the row below the
-// last text), the cursor at the start of the line below that, the terminal scrolled by one when
-// that line is below its last.
+// What the session's shell showed before the run: three lines, the cursor at the start of the
+// fourth.
+const std::vector<std::string> kEarlier = {"$ ls", "EARLIER OUTPUT", "$ postpeak postpeak.cfg"};
+
+// What the terminal should display after a run whose plain-mode screen is plain, on a terminal
+// that showed the earlier lines before it: the screen takes as many rows below them as it has,
+// or as the terminal has when that is fewer, scrolling up only as many lines as that needs; its
+// viewport shows the lowest row in use (the console cursor ends on the row below the last text);
+// the cursor is handed back at the start of the line below that, the terminal scrolled by one
+// more when that line is below its last.
 struct Expected {
     std::vector<std::string> rows;
+    std::vector<std::string> history;  // the lines scrolled off the top, oldest first
     int cursorRow = 0;
     int rowOfScreenRow2 = 0;  // where the banner's title stands, 0 when out of sight
 };
 
-Expected ExpectedView(const std::vector<std::string>& plain, Size size, bool utf8) {
+Expected ExpectedView(const std::vector<std::string>& plain, Size size, bool utf8,
+                      const std::vector<std::string>& earlier = kEarlier) {
     int last = 25;
     while (last > 0 && plain[static_cast<size_t>(last - 1)].empty()) --last;
     int lowest = std::min(last + 1, 25);
     int shown = std::min(size.rows, 25);
     int top = std::max(1, lowest - shown + 1);
-    Expected expected;
-    expected.cursorRow = lowest - top + 2;
-    int scrolled = 0;
-    if (expected.cursorRow > size.rows) {
-        scrolled = 1;
-        expected.cursorRow = size.rows;
+    // The lines from the earlier output's first: it, then the screen rows in view down to the
+    // lowest in use; the cursor's line follows them.
+    std::vector<std::string> lines = earlier;
+    for (int row = top; row <= lowest; ++row) {
+        lines.push_back(Clip(plain[static_cast<size_t>(row - 1)], size.columns, utf8));
     }
+    int firstScreenLine = static_cast<int>(earlier.size());
+    int cursorLine = firstScreenLine + lowest - top + 1;
+    int scrolled = std::max(0, firstScreenLine + shown - size.rows);
+    scrolled = std::max(scrolled, cursorLine - size.rows + 1);
+    Expected expected;
+    expected.cursorRow = cursorLine - scrolled + 1;
+    expected.history.assign(lines.begin(), lines.begin() + scrolled);
     for (int row = 1; row <= size.rows; ++row) {
-        int screenRow = top + row - 1 + scrolled;
-        bool inView = row <= shown - scrolled;
-        expected.rows.push_back(
-            inView ? Clip(plain[static_cast<size_t>(screenRow - 1)], size.columns, utf8) : "");
-        if (inView && screenRow == 2) expected.rowOfScreenRow2 = row;
+        size_t line = static_cast<size_t>(scrolled + row - 1);
+        expected.rows.push_back(line < lines.size() ? lines[line] : "");
+        if (static_cast<int>(line) == firstScreenLine + 2 - top) expected.rowOfScreenRow2 = row;
     }
     return expected;
 }
@@ -186,7 +199,12 @@ class TerminalRun : public testing::Test {
                        .arguments = {"postpeak.cfg"},
                        .environment = {{"POSTPEAK_DRIVE_C", dir_ / "c"}},
                        .binary = POSTPEAK_FAULTS_BINARY};
-        if (!faults.empty()) options.run.environment["POSTPEAK_FAULT"] = faults;
+        if (!faults.empty()) {
+            options.run.environment["POSTPEAK_FAULT"] = faults;
+            // Held at an operation, the terminal shows every update up to it, not the last frame
+            // the clock allowed.
+            options.run.environment["POSTPEAK_FRAME_MS"] = "0";
+        }
         return options;
     }
 
@@ -232,6 +250,8 @@ const ViewCase kViews[] = {
     {"Utf8_80x25", {80, 25}, "C.UTF-8", nullptr, nullptr, "utf-8"},
     {"Utf8_80x24", {80, 24}, "C.UTF-8", nullptr, nullptr, "utf-8"},
     {"Utf8_120x40", {120, 40}, "C.UTF-8", nullptr, nullptr, "utf-8"},
+    {"Utf8_80x50", {80, 50}, "C.UTF-8", nullptr, nullptr, "utf-8"},
+    {"Utf8_250x80", {250, 80}, "C.UTF-8", nullptr, nullptr, "utf-8"},
     {"Utf8_60x20", {60, 20}, "C.UTF-8", nullptr, nullptr, "utf-8"},
     {"C_80x24", {80, 24}, "C", nullptr, nullptr, "ascii"},
     {"Latin1_80x24", {80, 24}, "en_US.ISO-8859-1", "en_US", "ISO-8859-1", "latin-1"},
@@ -239,8 +259,9 @@ const ViewCase kViews[] = {
     {"NoColour_80x24", {80, 24}, "C.UTF-8", nullptr, nullptr, "utf-8", false},
 };
 
-// The terminal shows what plain mode writes, in the same character set, in colour, with the
-// earlier output in the scrollback, the cursor below the screen and the settings as they were.
+// The terminal shows what plain mode writes, in the same character set, in colour, below the
+// earlier output, which is scrolled into the scrollback only as far as the screen needs the rows
+// (no blank lines there), the cursor shown again below the screen and the settings as they were.
 TEST_P(TerminalView, ShowsThePlainScreenInItsViewport) {
     const ViewCase& c = GetParam();
     std::map<std::string, std::string> locale{{"LC_ALL", c.locale}};
@@ -272,13 +293,12 @@ TEST_P(TerminalView, ShowsThePlainScreenInItsViewport) {
 
     Expected expected = ExpectedView(plain, c.size, utf8);
     EXPECT_EQ(WithoutTime(screen.rows), WithoutTime(expected.rows));
+    EXPECT_EQ(screen.history, expected.history);
     EXPECT_EQ(screen.cursorRow, expected.cursorRow);
     EXPECT_EQ(screen.cursorColumn, 1);
+    EXPECT_TRUE(screen.cursorShown);
     EXPECT_TRUE(screen.attributesReset);
     EXPECT_TRUE(SameModes(session.Modes(), session.ModesBefore()));
-    EXPECT_NE(std::find(screen.history.begin(), screen.history.end(), "EARLIER OUTPUT"),
-              screen.history.end())
-        << "the earlier output was erased instead of scrolled into the scrollback";
 
     // Light blue frame, light red title, yellow progress lines; or none at all.
     ASSERT_GT(expected.rowOfScreenRow2, 0);
@@ -335,13 +355,17 @@ struct EndingCase {
     int rowsBelowLastText;
 };
 
-// What was written with the escape sequences taken out.
+// What was written with the escape sequences taken out: ESC [ ... and ESC with one character.
 std::string WithoutSequences(const std::string& bytes) {
     std::string text;
     for (size_t at = 0; at < bytes.size(); ++at) {
         if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
             at += 2;
             while (at < bytes.size() && (bytes[at] < 0x40 || bytes[at] > 0x7E)) ++at;
+            continue;
+        }
+        if (bytes[at] == '\x1b' && at + 1 < bytes.size()) {
+            ++at;
             continue;
         }
         text += bytes[at];
@@ -385,6 +409,7 @@ TEST_P(EndingSignal, HandsTheTerminalBackAndLeavesNoFile) {
     EXPECT_GT(last, 10);
     EXPECT_EQ(screen.cursorRow, last + c.rowsBelowLastText);
     EXPECT_EQ(screen.cursorColumn, 1);
+    EXPECT_TRUE(screen.cursorShown);
     EXPECT_TRUE(screen.attributesReset);
 }
 
@@ -410,6 +435,7 @@ TEST_F(TerminalRun, StopAndContinueHandTheTerminalAboutAndRedraw) {
     ASSERT_TRUE(session.WaitForStop());
     EXPECT_TRUE(SameModes(session.Modes(), session.ModesBefore()));
     pty_session::Screen stopped = session.Show("utf-8");
+    EXPECT_TRUE(stopped.cursorShown);
     auto stoppedLine =
         std::find_if(stopped.rows.begin(), stopped.rows.end(),
                      [](const std::string& r) { return r.find("Stopped") != r.npos; });
@@ -439,6 +465,7 @@ TEST_F(TerminalRun, StopAndContinueHandTheTerminalAboutAndRedraw) {
     while (screen.rows[static_cast<size_t>(caret)].find("^C") == std::string::npos) ++caret;
     EXPECT_EQ(screen.cursorRow, caret + 3);  // the console's cursor row under ^C, then the next
     EXPECT_EQ(screen.cursorColumn, 1);
+    EXPECT_TRUE(screen.cursorShown);
 }
 
 // Started with "&": termios is left alone, so the run never stops for SIGTTOU; it draws its
@@ -456,21 +483,67 @@ TEST_F(TerminalRun, BackgroundRunNeverStops) {
     EXPECT_EQ(WithoutTime(screen.rows), WithoutTime(ExpectedView(plain, {80, 25}, true).rows));
 }
 
-// Keys typed during the run are neither echoed over the screen nor left for the shell to run.
-TEST_F(TerminalRun, TypedKeysAreNotShownNorLeftForTheShell) {
-    pty_session::Session session(Run(Hold(node1Read_)));
+// Keys typed before the run (echoed then, as the shell's terminal does) and during it (not echoed
+// over the screen) are left for the shell, as after any program. The cursor is hidden while the
+// screen is drawn.
+TEST_F(TerminalRun, TypedKeysAreNotShownAndAreLeftForTheShell) {
+    pty_session::Options options = Run(Hold(node1Read_));
+    options.typedAhead = "ahead\r";
+    pty_session::Session session(options);
     ASSERT_TRUE(session.WaitFor(node1Read_));
     termios running = session.Modes();
     EXPECT_EQ(running.c_lflag & (ECHO | ECHOCTL), 0u);
     EXPECT_NE(session.ModesBefore().c_lflag & ECHO, 0u);
+    EXPECT_FALSE(session.Show("utf-8").cursorShown);
     session.Type("hello\r");
     ASSERT_TRUE(session.WaitForOutput(""));  // the keys reach the terminal's input queue
     session.Signal(SIGWINCH);                // ends the hold
     pty_session::Ending ending = session.WaitForEnd();
     EXPECT_EQ(ending.exitCode, 0);
     EXPECT_FALSE(ShowsText(session.Show("utf-8"), "hello"));
-    EXPECT_EQ(session.UnreadInput(), 0);
     EXPECT_TRUE(SameModes(session.Modes(), session.ModesBefore()));
+    EXPECT_EQ(session.TakeInput(), "ahead\nhello\n");
+}
+
+// A terminal read at 960 bytes a second, as over a 9600-baud line, does not hold the run back:
+// the meter's 512 steps (two nodes of 256 days), each sent as it came, would be some 30 KB;
+// coalesced, the terminal gets about one whole screen and the latest changes, and the final
+// screen whole before the run ends (what the terminal reads after the end shows it all).
+TEST_F(TerminalRun, SlowTerminalGetsCoalescedFramesAndTheWholeFinalScreen) {
+    bbs_.WriteConfig({1, 2}, {"LASTLOG 255"});
+    std::vector<std::string> plain = PlainRows();
+    pty_session::Options options = Run();
+    options.readBytesPerSecond = 960;
+    pty_session::Session session(options);
+    pty_session::Ending ending = session.WaitForEnd();
+    ASSERT_EQ(ending.exitCode, 0) << "the run was held back to the terminal's pace";
+    pty_session::Screen screen = session.Show("utf-8");
+    Expected expected = ExpectedView(plain, {80, 25}, true);
+    EXPECT_EQ(WithoutTime(screen.rows), WithoutTime(expected.rows));
+    EXPECT_EQ(screen.cursorRow, expected.cursorRow);
+    EXPECT_TRUE(screen.cursorShown);
+    EXPECT_LT(session.Output().size(), 16000u);
+}
+
+// A terminal that reports a size of 0x0 (a serial line nobody sized): LINES and COLUMNS give
+// its size, and without them 80x24 is assumed.
+TEST_F(TerminalRun, UnsizedTerminalTakesLinesAndColumns) {
+    std::vector<std::string> plain = PlainRows();
+    struct {
+        Size size;
+        std::map<std::string, std::string> environment;
+    } cases[] = {{{60, 20}, {{"LINES", "20"}, {"COLUMNS", "60"}}}, {{80, 24}, {}}};
+    for (const auto& c : cases) {
+        pty_session::Options options = Run();
+        options.unsized = true;
+        options.size = c.size;
+        for (const auto& [name, value] : c.environment) options.run.environment[name] = value;
+        pty_session::Session session(options);
+        EXPECT_EQ(session.WaitForEnd().exitCode, 0);
+        pty_session::Screen screen = session.Show("utf-8");
+        EXPECT_EQ(WithoutTime(screen.rows), WithoutTime(ExpectedView(plain, c.size, true).rows))
+            << c.size.columns << "x" << c.size.rows;
+    }
 }
 
 // The error report's pause wakes up for a resize and redraws at once.

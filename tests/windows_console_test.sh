@@ -4,7 +4,8 @@
 # window must end up showing the same characters in the same colours, the shell's next line below
 # the screen: at 80x25, at the usual 80x24 and in a window smaller than the screen both ways (a
 # viewport), for a run that ends in a run-time error, and for Ctrl-C typed during the run (the
-# caret and exit code 255), with what was typed meanwhile neither shown nor left for the shell.
+# caret and exit code 255), with what was typed meanwhile not shown, and taken by the flush of
+# the terminal's input that Ctrl-C makes.
 #   windows_console_test.sh SOURCE_DIR NATIVE_BUILD WINDOWS_BUILD EMULATOR...
 # Exits with 77, a skip, when tmux or the Linux build is not there.
 set -eu
@@ -129,6 +130,16 @@ compare() {
     name=$1
     run linux "$@"
     run windows "$@"
+    # Wine's console knows nothing of what the window showed before it started, and draws its own
+    # over it; Linux keeps the shell's line above the screen where the window has the rows for
+    # both. The windows are held against each other from the screen down.
+    if [ "$(head -n 1 "$work/linux.$name.text")" = "before the run" ] &&
+        [ "$(head -n 1 "$work/windows.$name.text")" != "before the run" ]; then
+        for kind in text colours; do
+            sed -i -e '1d' "$work/linux.$name.$kind"
+            printf '\n' >>"$work/linux.$name.$kind"
+        done
+    fi
     for kind in text colours errors; do
         # The time the run took, and a host path as each host writes it (in a parenthesis, and
         # where RUNERROR.LOG went).

@@ -16,6 +16,7 @@
 #include "support/entry_advice.h"
 #include "support/error_reporter.h"
 #include "support/exit_hook.h"
+#include "support/memory_reserve.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
 #include "support/warnings.h"
@@ -68,21 +69,23 @@ void SayWarnings() {
     }
 }
 
-// The failure line, then the fix where the run can name one, then where the error's entry went;
-// a report that failed is always said, whatever its code.
-void SayFailure(const RunError& failure, const host::FailureNote& note, bool reportBroken) {
-    const error_reporter::ReportOutcome& report = error_reporter::LastReport();
+// The failure line, then the fix where the run can name one, then where the error's entry went.
+// A report that failed is said whatever its code (exitCode is then the report's own): a report
+// that failed as the run did (no descriptor free for either) has left no entry either.
+void SayFailure(const RunError& failure, const host::FailureNote& note, bool reportBroken,
+                int exitCode) {
     std::string line = "PostPeak: " + ErrorLine(failure.code, note);
-    if (report.failedWith != 0) {
-        line += " Its report failed with " + ErrorLine(report.failedWith, host::LastFailure());
-    } else if (reportBroken && report.logPath.empty()) {
+    const std::string& logged = error_reporter::LogWrittenTo();
+    if (!reportBroken && error_reporter::ReportFailed()) {
+        line += " Its report failed with " + ErrorLine(exitCode, host::LastFailure());
+    } else if (reportBroken && logged.empty()) {
         line += " Its report was stopped by Ctrl-C before the error was logged.";
     }
     host::WriteErrorLine(line);
     if (!entry_advice::Advice().empty()) host::WriteErrorLine(entry_advice::Advice());
-    if (!report.logPath.empty()) {
+    if (!logged.empty()) {
         host::WriteErrorLine("PostPeak: the error and a capture of the screen were added to " +
-                             report.logPath);
+                             logged);
     }
 }
 
@@ -112,16 +115,8 @@ int RunCheck(const std::string& configName) {
     return shown != 0 ? shown : exitCode;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string tail = CommandTail(argc, argv);
-    info_request::Request request = info_request::RequestOf(tail);
-    if (request == info_request::Request::Check) {
-        return RunCheck(info_request::CommandWords(tail)[1]);
-    }
-    if (request != info_request::Request::None) return ShowInformation(request);
-
+// The run and its ends, as the sysop sees them on the screen and on standard error.
+int RunAndReport(const std::string& tail) {
     console::SetupConsole();
     error_reporter::InstallErrorReporter();
 
@@ -156,7 +151,7 @@ int main(int argc, char** argv) {
     int shown = console::FinishConsole();
     SayWarnings();
     if (failure) {
-        SayFailure(*failure, failed, reportBroken);
+        SayFailure(*failure, failed, reportBroken, exitCode);
     } else if (complaint != nullptr && host::ScreenRenderer() == host::Renderer::Plain) {
         // On a terminal the screen shows the complaint already, as its last line.
         host::WriteErrorLine(std::string("PostPeak: ") + complaint);
@@ -167,4 +162,26 @@ int main(int argc, char** argv) {
                              " The screen could not be written to standard output.");
     }
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    memory_reserve::SetAside();
+    try {
+        std::string tail = CommandTail(argc, argv);
+        info_request::Request request = info_request::RequestOf(tail);
+        if (request == info_request::Request::Check) {
+            return RunCheck(info_request::CommandWords(tail)[1]);
+        }
+        if (request != info_request::Request::None) return ShowInformation(request);
+        return RunAndReport(tail);
+    } catch (const std::bad_alloc&) {
+        // Out of memory where no report could be made: at the start, or in the last lines.
+        try {
+            host::WriteErrorLine("PostPeak: " + ErrorLine(kHeapOverflow));
+        } catch (const std::bad_alloc&) {
+        }
+        return kHeapOverflow;
+    }
 }

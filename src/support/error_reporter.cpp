@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "host/files/log_append.h"
@@ -19,7 +20,8 @@ namespace error_reporter {
 namespace {
 
 ExitHook keptHook = nullptr;
-ReportOutcome outcome;
+bool reportFailed = false;
+std::string logPath;  // where the last entry went, whole; empty until one went
 
 struct Description {
     RunCode code;
@@ -159,7 +161,7 @@ void Report(const RunError& error) {
     if (!entry_advice::Advice().empty()) Write(log, entry_advice::Advice());
     run_error::CheckOutcome(host::AppendToLog(kLogName, Header(), log));
     // Under cron the working directory is nowhere to be seen, so the log is named whole.
-    outcome.logPath = host::WholeHostPath(kLogName);
+    logPath = host::WholeHostPath(kLogName);
 
     colour_writer::NewLine();
     colour_writer::ColourWrite("|14[> Pausing for five seconds... ");
@@ -180,20 +182,27 @@ int ErrorReporter(const RunError* error, int exitCode) {
         exit_hook::installed = keptHook;
         return exitCode;
     }
-    outcome = ReportOutcome{};
+    logPath.clear();
     try {
         Report(*error);
     } catch (const RunError& failure) {
         // A failure of the report itself is not reported; it only ends the process.
-        outcome.failedWith = failure.code;
+        reportFailed = true;
         return failure.code & 0xFF;
+    } catch (const std::bad_alloc&) {
+        reportFailed = true;
+        return kHeapOverflow;
     }
     exit_hook::installed = keptHook;
     return error->code & 0xFF;
 }
 
-const ReportOutcome& LastReport() {
-    return outcome;
+bool ReportFailed() {
+    return reportFailed;
+}
+
+const std::string& LogWrittenTo() {
+    return logPath;
 }
 
 std::string ErrorTypeText(int code) {

@@ -12,13 +12,11 @@ namespace error_reporter {
 
 void InstallErrorReporter();
 int ErrorReporter(const RunError* error, int exitCode);
-
-// What the last report did, for the lines that follow the failure line on standard error.
-struct ReportOutcome {
-    std::string logPath;  // the host path the entry went to, absolute; empty when none went
-    int failedWith = 0;   // the code of the failure that stopped the report; 0 when none did
-};
-const ReportOutcome& LastReport();
+// Whether the report of the run's RunError failed, whatever the code it failed with: its entry
+// in RUNERROR.LOG is then missing (or never began), and standard error must say so.
+bool ReportFailed();
+// The host path, whole, that the last report's entry went to; empty when none went.
+const std::string& LogWrittenTo();
 
 std::string ErrorTypeText(int code);
 std::string ErrorDescription(int code);  // "Unknown error" for a code the table lacks

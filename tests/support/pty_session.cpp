@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -133,9 +134,12 @@ Session::Session(const Options& options) {
     std::string slaveName = ptsname(master_);
     slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
     if (slave_ < 0) throw std::runtime_error("cannot open " + slaveName);
-    SetSize(master_, options.size);
+    SetSize(master_, options.unsized ? Size{0, 0} : options.size);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     segments_.push_back({options.size, ""});
+    readRate_ = options.readBytesPerSecond;
+    // Typed at a terminal whose settings are still the shell's: echoed, and queued for reading.
+    WriteText(master_, options.typedAhead);
 
     before_ = Modes();
 
@@ -196,25 +200,38 @@ Session::~Session() {
     }
 }
 
-void Session::Pump(int milliseconds) {
-    pollfd fds[2] = {{master_, POLLIN, 0}, {events_, POLLIN, 0}};
-    if (poll(fds, 2, milliseconds) <= 0) return;
+void Session::ReadTerminal() {
+    auto now = std::chrono::steady_clock::now();
+    allowance_ += readRate_ * std::chrono::duration<double>(now - lastRead_).count();
+    allowance_ = std::min(allowance_, readRate_ / 10.0 + 1);  // no bursts after an idle spell
+    lastRead_ = now;
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(master_, buffer, sizeof buffer);
+        size_t want = sizeof buffer;
+        if (readRate_ > 0 && !ended_) want = std::min(want, static_cast<size_t>(allowance_));
+        if (want == 0) break;
+        ssize_t n = read(master_, buffer, want);
         if (n <= 0) break;
         segments_.back().bytes.append(buffer, static_cast<size_t>(n));
+        if (readRate_ > 0) allowance_ -= static_cast<double>(n);
     }
-    if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
-        Event event{};
-        if (read(events_, &event, sizeof event) == sizeof event) {
-            if (event.kind == 'P') program_ = event.value;
-            if (event.kind == 'E') {
-                ended_ = true;
-                status_ = event.value;
-            }
-            eventsSeen_.push_back(event.kind);
+}
+
+void Session::Pump(int milliseconds) {
+    // A slow reader wakes for the shell's events alone, and reads what its rate allows by then.
+    bool slow = readRate_ > 0 && !ended_;
+    pollfd fds[2] = {{events_, POLLIN, 0}, {master_, POLLIN, 0}};
+    int ready = poll(fds, slow ? 1 : 2, milliseconds);
+    ReadTerminal();
+    if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP)) == 0) return;
+    Event event{};
+    if (read(events_, &event, sizeof event) == sizeof event) {
+        if (event.kind == 'P') program_ = event.value;
+        if (event.kind == 'E') {
+            ended_ = true;
+            status_ = event.value;
         }
+        eventsSeen_.push_back(event.kind);
     }
 }
 
@@ -310,6 +327,18 @@ int Session::UnreadInput() const {
     return count;
 }
 
+std::string Session::TakeInput() {
+    std::string typed;
+    int flags = fcntl(slave_, F_GETFL);
+    fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;) {
+        typed.append(buffer, static_cast<size_t>(n));
+    }
+    fcntl(slave_, F_SETFL, flags);
+    return typed;
+}
+
 Screen Session::Show(const std::string& encoding) {
     Pump(0);
     std::vector<std::string> arguments{POSTPEAK_SOURCE_DIR "/tests/support/vt_screen.py", encoding};
@@ -330,6 +359,7 @@ Screen Session::Show(const std::string& encoding) {
     std::istringstream cursor(next());
     std::string word;
     cursor >> word >> screen.cursorRow >> screen.cursorColumn;
+    screen.cursorShown = next() == "cursor shown";
     screen.attributesReset = next() == "attributes default";
     int count = std::atoi(next().substr(std::strlen("history ")).c_str());
     for (int i = 0; i < count; ++i) screen.history.push_back(next());

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Options {
     bool background = false;     // started as "postpeak CFG &" is
     bool outputToFiles = false;  // standard output and error to files, as in "postpeak CFG >F"
     std::string earlier = "$ ls\r\nEARLIER OUTPUT\r\n$ postpeak postpeak.cfg\r\n";  // shown before
+    std::string typedAhead;  // keys typed before the program starts, while the shell still echoes
+    // The terminal's reader takes at most this many bytes a second, as on a slow line; 0: all
+    // at once. Once the run has ended the rest is read at once.
+    int readBytesPerSecond = 0;
+    bool unsized = false;  // the terminal reports a size of 0x0; the emulator shows size
 };
 
 struct Ending {
@@ -45,6 +51,7 @@ struct Screen {
     std::vector<std::string> history;  // rows scrolled off the top, oldest first
     int cursorRow = 0;                 // from 1
     int cursorColumn = 0;
+    bool cursorShown = false;
     bool attributesReset = false;  // the terminal would write the next text in its own colours
 };
 
@@ -75,6 +82,7 @@ class Session {
     termios Modes() const;                           // the terminal's settings now
     termios ModesBefore() const { return before_; }  // and before the program started
     int UnreadInput() const;                         // bytes typed that nobody has read
+    std::string TakeInput();                         // and what they are, read as the shell would
     Screen Show(const std::string& encoding);        // python's name of the character set
     std::string Output() const;                      // all the terminal received
     std::string FileOutput() const;                  // with outputToFiles: standard output
@@ -86,6 +94,8 @@ class Session {
         std::string bytes;
     };
     void Pump(int milliseconds);
+    // Reads what the terminal holds, at most what the reader's rate allows by now.
+    void ReadTerminal();
     bool PumpUntil(char event, int milliseconds);
 
     fixture::TempDir dir_;
@@ -94,6 +104,9 @@ class Session {
     int master_ = -1;
     int slave_ = -1;  // kept open for the settings and the input queue
     int events_ = -1;
+    int readRate_ = 0;
+    double allowance_ = 0;  // bytes the slow reader may take now
+    std::chrono::steady_clock::time_point lastRead_ = std::chrono::steady_clock::now();
     int commands_ = -1;
     pid_t shell_ = -1;
     pid_t program_ = -1;

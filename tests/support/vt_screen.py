@@ -7,6 +7,7 @@ terminal is resized, as a window is. ENCODING is the terminal's character set (a
 name). Prints, in that character set:
 
     cursor ROW COLUMN            from 1
+    cursor shown|hidden          whether the terminal shows the cursor
     attributes default|set       whether the next text would come in the terminal's own colours
     history N                    then the N rows scrolled off the top, oldest first
     screen N                     then the N rows, without trailing blanks
@@ -56,6 +57,7 @@ def main():
     default = (attrs.fg == "default" and attrs.bg == "default" and not attrs.bold
                and not attrs.reverse)
     out = ["cursor %d %d" % (screen.cursor.y + 1, screen.cursor.x + 1),
+           "cursor " + ("hidden" if screen.cursor.hidden else "shown"),
            "attributes " + ("default" if default else "set"),
            "history %d" % len(screen.history.top)]
     out += [row_text(line, screen.columns) for line in screen.history.top]

@@ -10,6 +10,11 @@
 //   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
 //                                     test learns every file operation a run makes
 //   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
+//   POSTPEAK_FAULT=write:2:short      the 2nd write writes the first half of its bytes and then
+//                                     fails with ENOSPC, as on a disk that fills meanwhile
+//   POSTPEAK_FRAME_MS=n               frames on a terminal at least n milliseconds apart instead of
+//                                     a thirtieth of a second (0: every screen update is drawn,
+//                                     so that a run held at an operation shows all it drew)
 //   POSTPEAK_FAULT=read:9:hold        the 9th read waits (up to 20 s, less when a signal is
 //                                     handled meanwhile or a keyboard break comes) and then goes
 //                                     ahead, so that a test can act on a run at that point: resize
@@ -118,6 +123,7 @@ struct Plan {
     std::string logPath;
     long counts[kOpCount] = {};
     int pauseMilliseconds = -1;  // -1: pauses as asked
+    int frameMilliseconds = -1;  // -1: frames as often as the screen allows
 };
 
 [[noreturn]] void Misuse(const std::string& what) {
@@ -141,6 +147,7 @@ constexpr int kHold = -1;
 
 int ParseErrno(std::string_view text) {
     if (text == "hold") return kHold;
+    if (text == "short") return kShortWrite;
     long number = 0;
     if (ParseNumber(text, number) && number > 0) return static_cast<int>(number);
     const auto* entry = std::find_if(std::begin(kErrnos), std::end(kErrnos),
@@ -180,6 +187,9 @@ Fault ParseFault(std::string_view text) {
         } else {
             fault.error = ParseErrno(parts[2]);
         }
+        if (fault.error == kShortWrite && fault.op != FileOp::Write) {
+            Misuse("only a write can end short, not \"" + std::string(text) + "\"");
+        }
     }
     return fault;
 }
@@ -203,6 +213,12 @@ Plan ReadPlan() {
         long value = 0;
         if (!ParseNumber(pause, value)) Misuse("bad POSTPEAK_PAUSE_MS");
         plan.pauseMilliseconds = static_cast<int>(value);
+    }
+    if (const char* frame = std::getenv("POSTPEAK_FRAME_MS");
+        frame != nullptr && frame[0] != '\0') {
+        long value = 0;
+        if (!ParseNumber(frame, value)) Misuse("bad POSTPEAK_FRAME_MS");
+        plan.frameMilliseconds = static_cast<int>(value);
     }
     return plan;
 }
@@ -267,6 +283,11 @@ int InjectedFault(FileOp op, int fd) {
 int PauseMilliseconds(int requested) {
     int pause = ThePlan().pauseMilliseconds;
     return pause < 0 ? requested : pause;
+}
+
+int FrameMilliseconds(int requested) {
+    int frame = ThePlan().frameMilliseconds;
+    return frame < 0 ? requested : frame;
 }
 
 void ReloadFaultPlan() {

@@ -1,7 +1,7 @@
 // The one seam through which tests make a host file operation fail on purpose. Only a build with
 // POSTPEAK_FAULT_INJECTION has it; the shipped program compiles every check away. The file system
-// calls (file_io.h) are the only ones that it fails; the error report's pause
-// (screen/terminal.cpp) asks it only how long to wait.
+// calls (file_io.h) are the only ones that it fails; the error report's pause and the frames on a
+// terminal (screen/terminal.cpp) ask it only how long to wait.
 #pragma once
 
 #include <string>
@@ -27,6 +27,10 @@ enum class FileOp {
     Lock,
 };
 
+// What InjectedFault gives for a write that is to write half of its bytes and then fail with
+// ENOSPC; never an errno.
+constexpr int kShortWrite = -2;
+
 #ifdef POSTPEAK_FAULT_INJECTION
 // The errno value this call of the operation is to fail with, or 0. The operation is on the file
 // at a host path (opening, creating, renaming, listing), on a name in an open directory (a
@@ -39,6 +43,8 @@ int InjectedFault(FileOp op, int fd);
 // How long a pause of the given length really lasts, so that tests need not wait out the error
 // report.
 int PauseMilliseconds(int requested);
+// How far apart frames on a terminal are at least, so that a test can see a run's every update.
+int FrameMilliseconds(int requested);
 // Reads the settings from the environment again and counts every operation from 1 anew, for
 // tests of the seam within one process.
 void ReloadFaultPlan();
@@ -53,6 +59,9 @@ inline int InjectedFault(FileOp, int) {
     return 0;
 }
 inline int PauseMilliseconds(int requested) {
+    return requested;
+}
+inline int FrameMilliseconds(int requested) {
     return requested;
 }
 #endif

@@ -19,8 +19,8 @@ void TakeSignals(bool terminalRenderer);
 // Echo of typed keys and of control characters off, once the run is in the terminal's foreground
 // group; the settings found are kept the first time. Done already, or in the background: nothing.
 void QuietTerminalInput();
-// The settings as found, and typed keys not read yet discarded, so that they never reach the
-// shell. Nothing when QuietTerminalInput changed nothing.
+// The settings as found; keys typed and not read stay for the shell. Nothing when
+// QuietTerminalInput changed nothing.
 void RestoreTerminalInput();
 
 // What a stopping or ending signal writes to hand the screen back (attributes reset, the cursor

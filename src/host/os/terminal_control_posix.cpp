@@ -1,5 +1,5 @@
 // Signal handlers here call only async-signal-safe functions (write, tcgetattr, tcsetattr,
-// tcflush, tcgetpgrp, getpgrp, sigaction, sigprocmask, kill, getpid, _exit, unlink), and read only
+// tcgetpgrp, getpgrp, sigaction, sigprocmask, kill, getpid, _exit, unlink), and read only
 // what the main line writes before it lets them run or publishes with a flag.
 #include <termios.h>
 #include <unistd.h>
@@ -76,7 +76,8 @@ void Restore() {
     quiet = 0;
     // From the background the terminal is the shell's now; SIGCONT brings the run back first.
     if (!InForeground()) return;
-    tcflush(kTerminal, TCIFLUSH);
+    // Keys typed before or during the run stay queued: they are the shell's, as after any
+    // program.
     tcsetattr(kTerminal, TCSANOW, &found);
 }
 

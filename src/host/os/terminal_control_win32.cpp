@@ -131,10 +131,7 @@ void RestoreConsole() {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     if (attributesKnown) SetConsoleTextAttribute(out, foundAttributes);
     if (outputChanged) SetConsoleMode(out, foundOutput);
-    if (inputChanged) {
-        FlushConsoleInputBuffer(in);
-        SetConsoleMode(in, foundInput);
-    }
+    if (inputChanged) SetConsoleMode(in, foundInput);  // typed keys stay for the shell
     outputChanged = inputChanged = attributesKnown = false;
     ReleaseSRWLockExclusive(&modeLock);
 }

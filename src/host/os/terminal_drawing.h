@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +25,10 @@ bool OutputIsTerminal();
 // Takes the terminal for drawing, once OutputIsTerminal said it is one. True when it takes ANSI
 // sequences (every POSIX terminal; a Windows console with virtual terminal processing, but not
 // wine's, which takes the mode without carrying the sequences out); else DrawConsoleFrame draws.
+// A POSIX terminal is opened again for the screen, non-blocking (OfferTerminalBytes).
 bool TakeTerminalOutput();
-// The window's size now; a terminal that does not tell: 80x24.
+// The window's size now; a terminal that reports none (0x0): COLUMNS by LINES where the
+// environment has them, 80x24 for what it lacks.
 TerminalSize TerminalWindowSize();
 // Whether the window has a size other than shown, where the host tells it only when asked
 // (Windows); where a signal tells it (POSIX, terminal_control.h), never.
@@ -35,6 +38,16 @@ bool WindowSizeChanged(TerminalSize shown);
 // kDiskWriteError.
 int WriteStandardOutput(std::string_view bytes);
 int WriteStandardError(std::string_view bytes);
+
+// The screen's bytes to the terminal taken by TakeTerminalOutput. Offer: what the terminal takes
+// now, without waiting for it, taken off the front of bytes; the rest waits for a later call. On
+// POSIX through a descriptor of the screen's own opened on the terminal non-blocking, so that the
+// flags of the standard output that the shell shares stay as they are (where the terminal cannot
+// be opened again, standard output, waited for). A Windows console takes everything at once.
+// Flush: all of them, waiting for the terminal as long as it takes. Both return 0 or
+// kDiskWriteError.
+int OfferTerminalBytes(std::string& bytes);
+int FlushTerminalBytes(std::string& bytes);
 
 // Waits until end, a keyboard break or something that may call for a redraw (a signal on POSIX,
 // a tenth of a second gone on Windows). False when the end or a break came, true when the wait
@@ -60,9 +73,10 @@ struct ConsoleFrame {
 };
 // The console's colours as found, for a screen drawn without colours.
 uint16_t ConsolePlainAttribute();
-// Scrolls what the window shows into the console's scrollback: as many line ends as it has rows,
-// from its bottom row. Returns 0 or kDiskWriteError.
-int ScrollConsoleOff();
+// Makes room for rows of the screen from the start of the cursor's line down, with line ends, so
+// that what the window showed before goes into the console's scrollback only as far as those rows
+// need; DrawConsoleFrame draws from the first of them. Returns 0 or kDiskWriteError.
+int MakeConsoleRoom(int rows);
 // Returns 0 or kDiskWriteError.
 int DrawConsoleFrame(const ConsoleFrame& frame);
 

@@ -22,6 +22,8 @@ namespace host {
 namespace {
 
 WORD plainAttribute = 7;  // the console's colours as found, for a screen without colours
+// The screen buffer's row of the screen's first row, once room is made for it; -1 before.
+SHORT originRow = -1;
 
 // What the C runtime writes to standard output and error (--help and --version, before the
 // screen starts) goes as it is, with no CR put before each LF: binary, as every file of the
@@ -120,6 +122,17 @@ int WriteStandardError(std::string_view bytes) {
     return WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes);
 }
 
+// A console takes all it is given at once.
+int OfferTerminalBytes(std::string& bytes) {
+    return FlushTerminalBytes(bytes);
+}
+
+int FlushTerminalBytes(std::string& bytes) {
+    int code = bytes.empty() ? 0 : WriteAll(Output(), bytes);
+    bytes.clear();
+    return code;
+}
+
 // Waits on the keyboard break's event, a tenth of a second at a time.
 bool PauseUntil(std::chrono::steady_clock::time_point end) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -138,19 +151,30 @@ uint16_t ConsolePlainAttribute() {
     return plainAttribute;
 }
 
-int ScrollConsoleOff() {
-    // From the window's bottom row: what it showed goes up into the buffer's scrollback, and the
-    // console moves the window down with the line ends.
+int MakeConsoleRoom(int rows) {
+    // From the start of the cursor's line: the line ends move the window down with them where the
+    // rows go past its bottom, and what it showed goes up into the buffer's scrollback.
     HANDLE out = Output();
-    SMALL_RECT window = Window();
-    SetConsoleCursorPosition(out, COORD{window.Left, window.Bottom});
-    return WriteAll(out, std::string(static_cast<size_t>(SizeOf(window).rows), '\n'));
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!GetConsoleScreenBufferInfo(out, &screen)) return kDiskWriteError;
+    SetConsoleCursorPosition(out, COORD{screen.srWindow.Left, screen.dwCursorPosition.Y});
+    rows = std::max(rows, 1);
+    if (int code = WriteAll(out, std::string(static_cast<size_t>(rows - 1), '\n'))) return code;
+    if (!GetConsoleScreenBufferInfo(out, &screen)) return kDiskWriteError;
+    originRow = static_cast<SHORT>(screen.dwCursorPosition.Y - (rows - 1));
+    return 0;
 }
 
 // The whole window in one write, then the cursor.
 int DrawConsoleFrame(const ConsoleFrame& frame) {
     HANDLE out = Output();
     SMALL_RECT window = Window();
+    // From the origin while the frame fits the window below it; else, after a resize or a scroll
+    // of the window, from the window's top, as the sequences' redraw does.
+    if (originRow < window.Top || originRow + frame.rows - 1 > window.Bottom) {
+        originRow = window.Top;
+    }
+    window.Top = originRow;
     std::vector<CHAR_INFO> info(frame.cells.size());
     for (size_t i = 0; i < frame.cells.size(); ++i) {
         info[i].Char.UnicodeChar = frame.cells[i].glyph;

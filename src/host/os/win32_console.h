@@ -17,9 +17,9 @@ uint32_t QuietInputMode(uint32_t found);
 // True when the console took it, that is, understands ANSI sequences; false leaves the mode as it
 // was, and the screen is drawn with the console API (DrawConsoleFrame).
 bool TakeConsoleOutput();
-// Puts the output's and the input's modes back as found, with typed keys not read yet discarded;
-// the screen's attributes too (the console API's, for the next text written). Nothing when they
-// were not changed. Safe from the control handler's thread.
+// Puts the output's and the input's modes back as found, typed keys not read yet left for the
+// shell; the screen's attributes too (the console API's, for the next text written). Nothing when
+// they were not changed. Safe from the control handler's thread.
 void RestoreConsole();
 
 // What the console's control handler does for the event: Ctrl-C or Ctrl-Break requests a keyboard

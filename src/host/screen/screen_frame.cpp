@@ -21,12 +21,37 @@ void AppendAttributes(std::string& out, const Cell& cell) {
     out += 'm';
 }
 
-void AppendPosition(std::string& out, int row, int column) {
+// ESC 7 saves the cursor, ESC 8 restores it (written "\033" + digit: "\x1b8" would be one hex
+// escape).
+constexpr const char* kToOrigin = "\0338";
+// Some terminals forget a saved cursor once it is restored: each return to the origin saves it
+// again.
+constexpr const char* kBackToOrigin = "\0338\0337";
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+
+void AppendSteps(std::string& out, int steps, char direction) {
     out += "\x1b[";
-    out += std::to_string(row);
-    out += ';';
-    out += std::to_string(column);
-    out += 'H';
+    if (steps != 1) out += std::to_string(steps);
+    out += direction;
+}
+
+// From the terminal's cursor at row, column (0: not known) to toRow, toColumn, by relative steps:
+// rows up or down, and the column itself.
+void AppendMove(std::string& out, int& row, int& column, int toRow, int toColumn) {
+    if (toRow > row) AppendSteps(out, toRow - row, 'B');
+    if (toRow < row) AppendSteps(out, row - toRow, 'A');
+    if (toColumn != column) {
+        if (toColumn == 1) {
+            out += '\r';
+        } else {
+            out += "\x1b[";
+            out += std::to_string(toColumn);
+            out += 'G';
+        }
+    }
+    row = toRow;
+    column = toColumn;
 }
 
 bool Visible(const Cell& cell) {
@@ -56,16 +81,31 @@ void AppendFrame(std::string& out, const ScreenCells& cells, ScreenCursor cursor
                            Cell{});
         shown.known = false;
     }
-    int atRow = 0, atColumn = 0;  // the terminal's cursor, 0 when not known
+    int cursorRow = std::clamp(cursor.row - view.top + 1, 1, view.rows);
+    int cursorColumn = std::clamp(cursor.column, 1, view.columns);
+    auto cellOf = [&](int r, int c) -> const Cell& { return cells[view.top + r - 2][c - 1]; };
+    auto shownOf = [&](int r, int c) -> Cell& {
+        return shown.cells[static_cast<size_t>((r - 1) * view.columns + c - 1)];
+    };
+    bool changed =
+        !shown.known || cursorRow != shown.cursorRow || cursorColumn != shown.cursorColumn;
+    for (int r = 1; r <= view.rows && !changed; ++r) {
+        for (int c = 1; c <= view.columns && !changed; ++c)
+            changed = !(cellOf(r, c) == shownOf(r, c));
+    }
+    if (!changed) return;
+
+    if (!shown.known) out += kHideCursor;
+    out += kBackToOrigin;
+    int atRow = 1, atColumn = 1;  // the terminal's cursor; a column of 0 is not known
     bool attributesKnown = false;
     Cell attributes;
     for (int r = 1; r <= view.rows; ++r) {
-        const ScreenRow& row = cells[view.top + r - 2];
         for (int c = 1; c <= view.columns; ++c) {
-            const Cell& cell = row[c - 1];
-            Cell& was = shown.cells[static_cast<size_t>((r - 1) * view.columns + c - 1)];
+            const Cell& cell = cellOf(r, c);
+            Cell& was = shownOf(r, c);
             if (shown.known && cell == was) continue;
-            if (atRow != r || atColumn != c) AppendPosition(out, r, c);
+            AppendMove(out, atRow, atColumn, r, c);
             if (colour &&
                 (!attributesKnown || cell.foreground != attributes.foreground ||
                  cell.background != attributes.background || cell.blink != attributes.blink)) {
@@ -75,15 +115,14 @@ void AppendFrame(std::string& out, const ScreenCells& cells, ScreenCursor cursor
             }
             out += ScreenGlyph(cell.character);
             was = cell;
-            atRow = r;
-            atColumn = c + 1;
-            // Past the last column terminals differ in where the cursor stands.
-            if (atColumn > view.columns) atRow = 0;
+            // Past the last column terminals differ in where the cursor stands on the row.
+            atColumn = c < view.columns ? c + 1 : 0;
         }
     }
     shown.known = true;
-    AppendPosition(out, std::clamp(cursor.row - view.top + 1, 1, view.rows),
-                   std::clamp(cursor.column, 1, view.columns));
+    AppendMove(out, atRow, atColumn, cursorRow, cursorColumn);
+    shown.cursorRow = cursorRow;
+    shown.cursorColumn = cursorColumn;
 }
 
 int LowestUsedRow(const ScreenCells& cells, ScreenCursor cursor) {
@@ -97,24 +136,29 @@ int LowestUsedRow(const ScreenCells& cells, ScreenCursor cursor) {
 
 std::string LeavingSequence(const Viewport& view, int lowest, bool colour) {
     std::string out = colour ? "\x1b[0m" : "";
-    AppendPosition(out, std::clamp(lowest - view.top + 1, 1, view.rows), 1);
+    out += kToOrigin;
+    int row = 1, column = 1;
+    AppendMove(out, row, column, std::clamp(lowest - view.top + 1, 1, view.rows), 1);
     // Column 1 already, so a line feed alone; the blank rows below still have the screen's
     // black, and the shell's lines go there in its own colours.
     out += "\n\x1b[J";
+    out += kShowCursor;
     return out;
 }
 
-std::string ScrollOffSequence(TerminalSize size, bool colour) {
+std::string MakeRoomSequence(int rows, bool colour) {
     std::string out = colour ? "\x1b[0m" : "";
-    AppendPosition(out, std::max(size.rows, 1), 1);
-    out.append(static_cast<size_t>(std::max(size.rows, 1)), '\n');
-    out += "\x1b[H";
+    rows = std::max(rows, 1);
+    out += '\r';
+    out.append(static_cast<size_t>(rows - 1), '\n');
+    if (rows > 1) AppendSteps(out, rows - 1, 'A');
+    out += "\0337";
     return out;
 }
 
 std::string EraseSequence(bool colour) {
     std::string out = colour ? "\x1b[0m" : "";
-    out += "\x1b[H\x1b[2J";
+    out += "\x1b[H\x1b[2J\0337";
     return out;
 }
 

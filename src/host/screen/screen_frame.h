@@ -1,7 +1,12 @@
 // What a terminal is sent to show the console's screen: the part of the 80x25 cells that fits the
 // terminal (a viewport that follows the cursor), drawn with ANSI sequences in the terminal's
-// glyphs, changes only; the sequences that scroll earlier output away and that hand the terminal
-// back below the screen; and the screen as plain text.
+// glyphs, changes only; the sequences that make room for it below the earlier output and that
+// hand the terminal back below the screen; and the screen as plain text.
+//
+// The screen stands where the cursor was when room was made for it, which the terminal is never
+// asked: that spot, the screen's origin, is the cursor saved on the terminal (ESC 7), and every
+// frame and the hand-back move from it (ESC 8) by relative steps, so that they hold wherever a
+// signal cut the frame before.
 #pragma once
 
 #include <string>
@@ -27,16 +32,20 @@ struct Viewport {
 Viewport FollowRow(const Viewport& previous, TerminalSize size, int row);
 
 // What the terminal shows in the viewport's cells, by terminal row, so that a frame sends only
-// what changed. Not known: the next frame draws every cell.
+// what changed, and where its cursor stands. Not known: the next frame draws every cell.
 struct ShownCells {
     std::vector<Cell> cells;
     int rows = 0;
     int columns = 0;
+    int cursorRow = 0;  // in the viewport, from 1
+    int cursorColumn = 0;
     bool known = false;
 };
 
 // Appends what brings the terminal from shown to the screen's cells in the viewport, and the
-// cursor to its place (its row clipped to the viewport); shown then holds the new cells.
+// cursor to its place (its row clipped to the viewport); shown then holds the new cells. Nothing
+// when nothing changed. A frame of every cell hides the cursor first: it stays hidden until the
+// terminal is handed back.
 void AppendFrame(std::string& out, const ScreenCells& cells, ScreenCursor cursor,
                  const Viewport& view, ShownCells& shown, bool colour);
 
@@ -44,15 +53,16 @@ void AppendFrame(std::string& out, const ScreenCells& cells, ScreenCursor cursor
 // that is lower.
 int LowestUsedRow(const ScreenCells& cells, ScreenCursor cursor);
 
-// Hands the terminal back: attributes reset and the cursor at the start of the line below screen
-// row lowest (on the terminal's last row a line end scrolls it up one line first), the rows from
-// there down blanked in the terminal's own colours.
+// Hands the terminal back: attributes reset and the cursor, shown again, at the start of the line
+// below screen row lowest (on the terminal's last row a line end scrolls it up one line first),
+// the rows from there down blanked in the terminal's own colours.
 std::string LeavingSequence(const Viewport& view, int lowest, bool colour);
 
-// Scrolls all the terminal shows into its scrollback, leaving it blank: from its bottom row, as
-// many line ends as it has rows.
-std::string ScrollOffSequence(TerminalSize size, bool colour);
-// Blanks the terminal where it stands, for a redraw at a new size.
+// Makes room for rows of screen from the start of the cursor's line down, with line ends, so that
+// the terminal scrolls what it showed before into its scrollback only as far as those rows need;
+// the first of them is the screen's origin.
+std::string MakeRoomSequence(int rows, bool colour);
+// Blanks the terminal where it stands, for a redraw at a new size: the origin at its top.
 std::string EraseSequence(bool colour);
 
 // Plain form of the screen in the terminal's glyphs (screen_glyphs.h): rows without trailing

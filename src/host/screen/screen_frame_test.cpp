@@ -57,12 +57,23 @@ TEST(ScreenFrame, LeavesTheCursorBelowTheLowestRowInUse) {
     cells[17][0].background = 1;                                     // a blank with a colour shows
     EXPECT_EQ(host::LowestUsedRow(cells, ScreenCursor{1, 3}), 18);
 
-    // On the terminal's last row the line end scrolls it, so the shell still gets a line of its
-    // own; the rows below are blanked in the terminal's colours.
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 20, true), "\x1b[0m\x1b[20;1H\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{1, 25, 80}, 25, true), "\x1b[0m\x1b[25;1H\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{2, 24, 80}, 25, false), "\x1b[24;1H\n\x1b[J");
-    EXPECT_EQ(host::LeavingSequence(Viewport{6, 20, 60}, 12, false), "\x1b[7;1H\n\x1b[J");
+    // From the origin (ESC 8) down to the lowest row; on the terminal's last row the line end
+    // scrolls it, so the shell still gets a line of its own; the rows below are blanked in the
+    // terminal's colours, and the cursor is shown again.
+    const struct {
+        Viewport view;
+        int lowest;
+        bool colour;
+        std::string leaving;
+    } leavings[] = {
+        {{1, 25, 80}, 20, true, "\x1b[0m\0338\x1b[19B\n\x1b[J\x1b[?25h"},
+        {{1, 25, 80}, 2, true, "\x1b[0m\0338\x1b[B\n\x1b[J\x1b[?25h"},
+        {{2, 24, 80}, 25, false, "\0338\x1b[23B\n\x1b[J\x1b[?25h"},
+        {{6, 20, 60}, 6, false, "\0338\n\x1b[J\x1b[?25h"},
+    };
+    for (const auto& c : leavings) {
+        EXPECT_EQ(host::LeavingSequence(c.view, c.lowest, c.colour), c.leaving) << c.lowest;
+    }
 }
 
 TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
@@ -73,32 +84,42 @@ TEST(ScreenFrame, DrawsTheViewportFirstAndThenOnlyWhatChanged) {
     host::ShownCells shown;
     std::string first;
     host::AppendFrame(first, cells, ScreenCursor{3, 25}, Viewport{2, 24, 60}, shown, false);
-    // Every cell of the viewport once, and nothing of column 61 on.
+    // The cursor hidden, from the origin every cell of the viewport once, and nothing of column
+    // 61 on; the cursor's row 25 is the terminal's 24th from the origin.
     EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 24 * 60 - 2);
-    EXPECT_EQ(first.rfind("\x1b[1;1HA", 0), 0u) << first.substr(0, 20);
+    EXPECT_EQ(first.rfind("\x1b[?25l\0338\0337A", 0), 0u) << first.substr(0, 20);
     EXPECT_NE(first.find('B'), std::string::npos);
     EXPECT_EQ(first.find('C'), std::string::npos);
-    EXPECT_EQ(first.substr(first.size() - 7), "\x1b[24;3H");  // screen row 25 is terminal row 24
+    EXPECT_EQ(first.find("\x1b[H"), std::string::npos);    // never a place on the terminal itself
+    EXPECT_EQ(first.substr(first.size() - 4), "\x1b[3G");  // on the last row already
 
     cells[9][6] = Cell{'x', 14, 1, true};
     cells[1][60].character = 'D';  // out of sight: not sent
     std::string second;
     host::AppendFrame(second, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
-    EXPECT_EQ(second, "\x1b[9;7H\x1b[0;93;44;5mx\x1b[9;8H");
+    EXPECT_EQ(second,
+              "\0338\0337\x1b[8B\x1b[7G\x1b[0;93;44;5mx");  // and the cursor stands after it
 
     std::string unchanged;
     host::AppendFrame(unchanged, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
-    EXPECT_EQ(unchanged, "\x1b[9;8H");
-    shown.known = false;  // after a resize or a stop: all of it again
+    EXPECT_EQ(unchanged, "");
+    std::string moved;
+    host::AppendFrame(moved, cells, ScreenCursor{1, 3}, Viewport{2, 24, 60}, shown, true);
+    EXPECT_EQ(moved,
+              "\0338\0337\x1b[B");  // row 3 is the viewport's second
+    shown.known = false;            // after a resize or a stop: all of it again
     std::string again;
     host::AppendFrame(again, cells, ScreenCursor{8, 10}, Viewport{2, 24, 60}, shown, true);
     EXPECT_EQ(std::count(again.begin(), again.end(), ' '), 24 * 60 - 3);
 }
 
-TEST(ScreenFrame, ScrollsEarlierOutputIntoTheScrollbackInsteadOfErasingIt) {
-    std::string off = host::ScrollOffSequence(TerminalSize{80, 24}, true);
-    EXPECT_EQ(off, "\x1b[0m\x1b[24;1H" + std::string(24, '\n') + "\x1b[H");
-    EXPECT_EQ(off.find("\x1b[2J"), std::string::npos);
+TEST(ScreenFrame, MakesRoomBelowTheEarlierOutputInsteadOfErasingIt) {
+    // Line ends from the cursor's line scroll the terminal only as far as the rows need; back up
+    // to the first of them, which is saved as the origin.
+    std::string room = host::MakeRoomSequence(24, true);
+    EXPECT_EQ(room, "\x1b[0m\r" + std::string(23, '\n') + "\x1b[23A\0337");
+    EXPECT_EQ(room.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(host::MakeRoomSequence(1, false), "\r\0337");
 }
 
 }  // namespace

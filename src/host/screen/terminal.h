@@ -18,23 +18,25 @@ enum class Renderer { Terminal, Plain };
 void StartScreen();
 Renderer ScreenRenderer();
 
-// Terminal renderer: draws what changed since the last call and puts the cursor in place; all of
-// it after a resize or a stop. Plain renderer: nothing. Returns 0 or the run-time error code of a
-// failed write.
+// Terminal renderer: draws what changed since the last frame and puts the cursor in place, when
+// the clock says a frame is due and the terminal has taken the last; all of it after a resize or
+// a stop. Never waits for the terminal. Plain renderer: nothing. Returns 0 or the run-time error
+// code of a failed write.
 int ShowScreen(const ScreenCells& cells, ScreenCursor cursor);
 void RingBell();
 
-// The end of the run's screen. Terminal: last redraw, attributes reset, the cursor at the start
-// of the line below the lowest row in use, the terminal's settings as found and typed keys
-// discarded. Plain: the screen as lines of text. Returns 0 or the code of a failed write.
+// The end of the run's screen. Terminal: the last frame, attributes reset, the cursor shown at
+// the start of the line below the lowest row in use, all of it waited for, and the terminal's
+// settings as found (typed keys left for the shell). Plain: the screen as lines of text. Returns
+// 0 or the code of a failed write.
 int FinishScreen(const ScreenCells& cells, ScreenCursor cursor);
 
 // One line on standard error (plain mode's word to cron that the run ended badly); in terminal
 // mode, after FinishScreen, it lands below the screen.
 void WriteErrorLine(std::string_view line);
 
-// Waits, ending early when a keyboard break arrives; a resize or a return from a stop meanwhile
-// redraws the screen last shown.
+// Waits, ending early when a keyboard break arrives, once the screen last handed over is on the
+// terminal whole; a resize or a return from a stop meanwhile redraws it.
 void SleepMilliseconds(int milliseconds);
 
 }  // namespace host
