@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--evict") == 0) return Evict(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "--memchr") == 0) return Read(argc - 2, argv + 2, true);
     if (argc >= 2 && argv[1][0] != '-') return Read(argc - 1, argv + 1, false);
-    std::fprintf(stderr, "usage: postpeak_floor [--memchr] FILE... | --list DIR | --evict FILE...\n");
+    std::fprintf(stderr,
+                 "usage: postpeak_floor [--memchr] FILE... | --list DIR | --evict FILE...\n");
     return 2;
 }
