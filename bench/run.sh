@@ -168,18 +168,18 @@ label() {
     esac
 }
 
-peak_kb() {  # tree
-    (cd "$1" && POSTPEAK_DRIVE_C=$1 /usr/bin/time -v "$postpeak" "$1/POSTPEAK.CFG" 2>&1 > /dev/null |
+peak_kb() {  # tree, its configuration file
+    (cd "$1" && POSTPEAK_DRIVE_C=$1 /usr/bin/time -v "$postpeak" "$1/$2" 2>&1 > /dev/null |
         awk -F': ' '/Maximum resident set size/ {print $2}')
 }
-peak_memory() {  # section, tree
+peak_memory() {  # section, tree[, its configuration file]
     local kb met
     if [[ ! -x /usr/bin/time ]]; then
         echo "$1 peak memory: not measured, /usr/bin/time is missing (apt-get install time)"
         return
     fi
     [[ $1 == cold ]] && evict
-    kb=$(peak_kb "$2")
+    kb=$(peak_kb "$2" "${3:-POSTPEAK.CFG}")
     met=MISSED
     ((kb <= 8192)) && met=met
     echo "$1 postpeak peak memory $kb KB (goal <= 8192 KB: $met)"
@@ -315,6 +315,7 @@ echo "entries: $(basename "$small_lower") against $(basename "$crowded"), LASTLO
 report entries small crowded listing
 ratio "100,000 entries/without" "$(round_ratios entries crowded small)"
 ratio "(100,000 entries - without)/listing" "$(round_ratios entries crowded small listing)" "<=" 1.5
+peak_memory entries "$crowded" postpeak.cfg
 same_bulletin "$small_lower/pod/data/TOPBASES.BBS" "$crowded/pod/data/TOPBASES.BBS"
 
 # ---- Cold: every log read from the disk --------------------------------------------------------
