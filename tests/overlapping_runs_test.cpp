@@ -104,7 +104,9 @@ TEST_F(OverlappingRuns, AllSucceedAndTheBulletinIsWhole) {
     }
     std::printf("[ info ] %d rounds of %d runs at once\n", rounds, kRunsAtOnce);
     EXPECT_EQ(failed, 0) << "of " << rounds * kRunsAtOnce << " runs; the first: " << firstFailure;
-    if (!kHeldMayRefuse) EXPECT_FALSE(fixture::FileExists(dir_ / "RUNERROR.LOG"));
+    if (!kHeldMayRefuse) {
+        EXPECT_FALSE(fixture::FileExists(dir_ / "RUNERROR.LOG"));
+    }
 }
 
 }  // namespace
