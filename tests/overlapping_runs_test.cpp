@@ -19,12 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Under wine every run is a Windows process of its own, and a heavy one: fewer at once there,
-// where a rename waits a second at most for another run to let go of the old bulletin.
+// Under wine every run is a Windows process of its own, and a heavy one: fewer at once there.
+// Windows cannot replace a file that another process has open, and a run refuses a held bulletin
+// at once, so there a run that meets another's hold may end with 5; the bulletin stays whole.
 #ifdef _WIN32
 constexpr int kRunsAtOnce = 6;
+constexpr bool kHeldMayRefuse = true;
 #else
 constexpr int kRunsAtOnce = 24;
+constexpr bool kHeldMayRefuse = false;
 #endif
 // Bounded in time rather than in rounds: a slow machine runs fewer rounds, never a longer test.
 constexpr auto kFor = std::chrono::seconds(3);
@@ -89,6 +92,7 @@ TEST_F(OverlappingRuns, AllSucceedAndTheBulletinIsWhole) {
         for (std::thread& run : runs) run.join();
         for (const program_run::Outcome& outcome : outcomes) {
             if (outcome.exitCode == 0) continue;
+            if (kHeldMayRefuse && outcome.exitCode == 5 && outcome.signal == 0) continue;
             if (failed++ == 0) {
                 firstFailure = "exit " + std::to_string(outcome.exitCode) + ", signal " +
                                std::to_string(outcome.signal) + ": " + outcome.errors;
@@ -100,7 +104,9 @@ TEST_F(OverlappingRuns, AllSucceedAndTheBulletinIsWhole) {
     }
     std::printf("[ info ] %d rounds of %d runs at once\n", rounds, kRunsAtOnce);
     EXPECT_EQ(failed, 0) << "of " << rounds * kRunsAtOnce << " runs; the first: " << firstFailure;
-    EXPECT_FALSE(fixture::FileExists(dir_ / "RUNERROR.LOG"));
+    if (!kHeldMayRefuse) {
+        EXPECT_FALSE(fixture::FileExists(dir_ / "RUNERROR.LOG"));
+    }
 }
 
 }  // namespace

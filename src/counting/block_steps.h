@@ -1,5 +1,5 @@
-// The searches of the block scan: where in 64 bytes the post marker may start and where the line
-// ends are, and the next line end, many bytes a step. Included by the block scan only.
+// The searches of the block scan: where in 64 bytes the post marker may start, and the line ends
+// before and after one, many bytes a step. Included by the block scan only.
 #pragma once
 
 #include <cstddef>
@@ -10,48 +10,44 @@
 
 namespace block_steps {
 
-// ChunkBits reads this far from its first byte, and finds candidates that all have room for a
+// Candidates reads this far from its first byte, and finds candidates that all have room for a
 // whole marker within it: 64 places, and the ten bytes after the last.
 constexpr ptrdiff_t kChunkReach = 64 + 10;
 
 // Of the count (at most 64) bytes from q, bit i for q + i: where a post marker may start, by its
 // first space, its 'M' and its 'g', which leaves almost none to compare in full but the markers
-// ("Read Message" fails the space); and the CRs. Only places with room for a whole marker before
-// end are candidates.
-inline void ChunkBitsByByte(const uint8_t* q, size_t count, const uint8_t* end,
-                            uint64_t& candidates, uint64_t& ends) {
+// ("Read Message" fails the space). Only places with room for a whole marker before end are
+// candidates.
+inline uint64_t CandidatesByByte(const uint8_t* q, size_t count, const uint8_t* end) {
     constexpr ptrdiff_t n = post_line::kPostMarker.size();
-    candidates = 0;
-    ends = 0;
+    uint64_t candidates = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* at = q + i;
-        ends |= uint64_t{*at == '\r'} << i;
         if (end - at >= n) {
             candidates |= uint64_t{at[0] == ' ' && at[3] == 'M' && at[8] == 'g'} << i;
         }
     }
+    return candidates;
 }
 
-// The searches sixteen bytes a step (byte by byte without SSE2). ChunkBits gives the bits of
-// ChunkBitsByByte for 64 bytes from q, reading q to q + kChunkReach - 1.
+// The searches sixteen bytes a step (byte by byte without SSE2). Candidates gives the bits of
+// CandidatesByByte for 64 bytes from q, reading q to q + kChunkReach - 1.
 struct Steps16 {
-    static void ChunkBits(const uint8_t* q, uint64_t& candidates, uint64_t& ends) {
+    static uint64_t Candidates(const uint8_t* q) {
 #if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r');
         const __m128i space = _mm_set1_epi8(' ');
         const __m128i m = _mm_set1_epi8('M');
         const __m128i g = _mm_set1_epi8('g');
-        candidates = 0;
-        ends = 0;
+        uint64_t candidates = 0;
         for (size_t part = 0; part < 4; ++part) {
             const uint8_t* at = q + 16 * part;
             uint64_t places = byte_search::Matches(at, space) & byte_search::Matches(at + 3, m) &
                               byte_search::Matches(at + 8, g);
             candidates |= places << (16 * part);
-            ends |= uint64_t{byte_search::Matches(at, cr)} << (16 * part);
         }
+        return candidates;
 #else
-        ChunkBitsByByte(q, 64, q + kChunkReach, candidates, ends);
+        return CandidatesByByte(q, 64, q + kChunkReach);
 #endif
     }
 
@@ -68,20 +64,33 @@ struct Steps16 {
         }
         return nullptr;
     }
+
+    // The last CR in [from, end), or null: before a marker it is mostly a few bytes back.
+    static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; end - from >= 16; end -= 16) {
+            if (unsigned ends = byte_search::Matches(end - 16, cr)) {
+                return end - 16 + byte_search::HighestBit(ends);
+            }
+        }
+#endif
+        while (end > from) {
+            if (*--end == '\r') return end;
+        }
+        return nullptr;
+    }
 };
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define POSTPEAK_HAVE_AVX2 1
 // The same searches thirty-two bytes a step, for processors that have AVX2.
 struct Steps32 {
-    __attribute__((target("avx2"))) static void ChunkBits(const uint8_t* q, uint64_t& candidates,
-                                                          uint64_t& ends) {
-        const __m256i cr = _mm256_set1_epi8('\r');
+    __attribute__((target("avx2"))) static uint64_t Candidates(const uint8_t* q) {
         const __m256i space = _mm256_set1_epi8(' ');
         const __m256i m = _mm256_set1_epi8('M');
         const __m256i g = _mm256_set1_epi8('g');
         uint64_t places[2];
-        uint64_t crs[2];
         for (size_t half = 0; half < 2; ++half) {
             const uint8_t* at = q + 32 * half;
             __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -90,10 +99,8 @@ struct Steps32 {
             places[half] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
                 _mm256_cmpeq_epi8(bytes, space),
                 _mm256_and_si256(_mm256_cmpeq_epi8(atM, m), _mm256_cmpeq_epi8(atG, g)))));
-            crs[half] = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
         }
-        candidates = places[0] | places[1] << 32;
-        ends = crs[0] | crs[1] << 32;
+        return places[0] | places[1] << 32;
     }
 
     // After a marker the rest of a post line mostly fits in one step.
@@ -107,6 +114,10 @@ struct Steps32 {
             if (ends != 0) return p + __builtin_ctz(ends);
         }
         return Steps16::LineEnd(p, end);
+    }
+
+    static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
+        return Steps16::LastLineEnd(from, end);
     }
 };
 #endif

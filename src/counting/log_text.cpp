@@ -55,43 +55,26 @@ inline std::string_view BaseName(const uint8_t* line, size_t length, size_t mark
 }
 
 // A block is scanned a window at a time, in two passes: the first notes, 64 bytes a step, the
-// places where a marker may start and the line ends, without a branch for either; the second
-// takes the candidates in turn, with the line ends at hand. A search that stopped at every post
-// line and every line end would mispredict a branch or two at each.
+// places where a marker may start, without a branch for any; the second takes them in turn. A
+// search that stopped at every candidate would mispredict a branch or two at each. Line ends are
+// looked for only about the post lines: a line start a few bytes back, a line end a few on.
+// Not noting every line end in the first pass takes the scan of ordinary logs from 4.4 to 4.8 GB/s
+// (postpeak_scan_bench).
+// The candidates kept as each 64 bytes' bits, with a word of the chunks that hold any (rather
+// than listed one by one), take it from 5.4 to 5.7 GB/s, and logs without posts from 9 to 19 GB/s.
 constexpr size_t kWindowChunks = kScanWindow / 64;
-static_assert(kScanWindow % 64 == 0 && kScanWindow <= 0x10000);
+static_assert(kScanWindow % 64 == 0 && kWindowChunks <= 64);  // one bit a chunk
 
 struct Window {
-    uint64_t ends[kWindowChunks];                     // the CRs of each 64 bytes, bit i for byte i
-    const uint8_t* lastEndBefore[kWindowChunks + 1];  // the last CR before chunk k, or null
-    uint16_t candidates[kScanWindow + 2];             // from the window's start; two to spare
-    size_t candidateCount;
+    uint64_t candidates[kWindowChunks];  // of each 64 bytes, bit i for byte i
+    uint64_t chunks;                     // bit k: chunk k holds a candidate
 };
 
 Window TheWindow;
 
-inline unsigned HighestBit64(uint64_t bits) {
-    return 63u - static_cast<unsigned>(__builtin_clzll(bits | 1));
-}
-
 // Past a CR before end: an LF right after it belongs to the line end.
 inline const uint8_t* AfterLineEnd(const uint8_t* cr, const uint8_t* end) {
     return cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-}
-
-// Adds the places of the bits (from offset on) to the window's candidates, without a branch for
-// the usual none, one or two.
-inline void AddCandidates(Window& window, uint64_t bits, unsigned offset) {
-    uint16_t* out = window.candidates + window.candidateCount;
-    unsigned count = static_cast<unsigned>(__builtin_popcountll(bits));
-    out[0] = static_cast<uint16_t>(offset + __builtin_ctzll(bits | uint64_t{1} << 63));
-    bits &= bits - 1;
-    out[1] = static_cast<uint16_t>(offset + __builtin_ctzll(bits | uint64_t{1} << 63));
-    bits &= bits - 1;
-    for (uint16_t* more = out + 2; bits != 0; bits &= bits - 1) {
-        *more++ = static_cast<uint16_t>(offset + __builtin_ctzll(bits));
-    }
-    window.candidateCount += count;
 }
 
 // The first pass, over [w, windowEnd) of the block that ends at end.
@@ -99,24 +82,32 @@ template <class Steps>
 inline __attribute__((always_inline)) void FindCandidates(Window& window, const uint8_t* w,
                                                           const uint8_t* windowEnd,
                                                           const uint8_t* end) {
-    window.candidateCount = 0;
-    const uint8_t* lastEnd = nullptr;
+    window.chunks = 0;
     size_t k = 0;
     for (const uint8_t* q = w; q < windowEnd; q += 64, ++k) {
         uint64_t candidates = 0;
-        uint64_t ends = 0;
         if (windowEnd - q >= 64 && end - q >= block_steps::kChunkReach) {
-            Steps::ChunkBits(q, candidates, ends);
+            candidates = Steps::Candidates(q);
         } else {
             size_t count = static_cast<size_t>(windowEnd - q < 64 ? windowEnd - q : 64);
-            block_steps::ChunkBitsByByte(q, count, end, candidates, ends);
+            candidates = block_steps::CandidatesByByte(q, count, end);
         }
-        window.ends[k] = ends;
-        window.lastEndBefore[k] = lastEnd;
-        lastEnd = ends != 0 ? q + HighestBit64(ends) : lastEnd;
-        AddCandidates(window, candidates, static_cast<unsigned>(q - w));
+        window.candidates[k] = candidates;
+        window.chunks |= uint64_t{candidates != 0} << k;
     }
-    window.lastEndBefore[k] = lastEnd;
+}
+
+// The start of the line of a marker at hit, where a line starts at from at the latest; null when
+// the marker lies past the characters examined of its line, which the start need not be known
+// for.
+template <class Steps>
+inline const uint8_t* LineStartOf(const uint8_t* from, const uint8_t* hit) {
+    // A marker counts within the first 255 characters; a CR LF before the line goes back two more.
+    constexpr ptrdiff_t kReach = post_line::kMaxLogLine - post_line::kPostMarker.size() + 2;
+    const uint8_t* low = hit - from > kReach ? hit - kReach : from;
+    const uint8_t* cr = Steps::LastLineEnd(low, hit);
+    const uint8_t* start = cr != nullptr ? AfterLineEnd(cr, hit) : from;
+    return start + post_line::kMaxLogLine - post_line::kPostMarker.size() >= hit ? start : nullptr;
 }
 
 // Counts the post lines of a block from p, at a line start, to end, and carries the line that
@@ -129,48 +120,38 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
     constexpr size_t n = post_line::kPostMarker.size();
     Window& window = TheWindow;
     bool counted = false;
-    const uint8_t* lineStart = p;  // of the line in which the window starts
+    const uint8_t* resume = p;  // a line start: of the line after the last post line, or p
     for (const uint8_t* w = p; w < end;) {
         const uint8_t* windowEnd =
             end - w > static_cast<ptrdiff_t>(kScanWindow) ? w + kScanWindow : end;
         FindCandidates<Steps>(window, w, windowEnd, end);
-        const uint8_t* resume = w;  // where the line after the last post line starts
-        for (size_t i = 0; i < window.candidateCount; ++i) {
-            size_t offset = window.candidates[i];
-            const uint8_t* hit = w + offset;
-            if (hit < resume || !post_line::MarkerAt(hit)) continue;
-            // The hit is its line's first marker; the line starts past the last CR before it.
-            uint64_t before = window.ends[offset / 64] & ((uint64_t{1} << (offset % 64)) - 1);
-            const uint8_t* cr = before != 0 ? w + (offset & ~size_t{63}) + HighestBit64(before)
-                                            : window.lastEndBefore[offset / 64];
-            const uint8_t* start = cr == nullptr ? lineStart : AfterLineEnd(cr, end);
-            const uint8_t* lineEnd = Steps::LineEnd(hit + n, end);
-            if (lineEnd == nullptr) {
-                CarryFrom(text, start, end);
-                text.inLine = true;
-                return counted;
-            }
-            // It counts only within the part examined.
-            size_t marker = static_cast<size_t>(hit - start);
-            if (marker + n <= post_line::kMaxLogLine) {
+        for (uint64_t chunks = window.chunks; chunks != 0; chunks &= chunks - 1) {
+            size_t k = static_cast<size_t>(__builtin_ctzll(chunks));
+            for (uint64_t bits = window.candidates[k]; bits != 0; bits &= bits - 1) {
+                const uint8_t* hit = w + 64 * k + __builtin_ctzll(bits);
+                if (hit < resume || !post_line::MarkerAt(hit)) continue;
+                // The hit is its line's first marker.
+                const uint8_t* start = LineStartOf<Steps>(resume, hit);
+                if (start == nullptr) continue;
+                const uint8_t* lineEnd = Steps::LineEnd(hit + n, end);
+                if (lineEnd == nullptr) {
+                    CarryFrom(text, start, end);
+                    text.inLine = true;
+                    return counted;
+                }
                 size_t length = static_cast<size_t>(lineEnd - start);
                 if (length > post_line::kMaxLogLine) length = post_line::kMaxLogLine;
-                lastName = BaseName(start, length, marker);
+                lastName = BaseName(start, length, static_cast<size_t>(hit - start));
                 name_lookup::NotePost(lastName);
                 counted = true;
+                resume = AfterLineEnd(lineEnd, end);
             }
-            resume = AfterLineEnd(lineEnd, end);
         }
-        if (resume > windowEnd) {
-            lineStart = resume;  // a post line ran on past the window
-            w = resume;
-        } else {
-            const uint8_t* cr =
-                window.lastEndBefore[(static_cast<size_t>(windowEnd - w) + 63) / 64];
-            if (cr != nullptr) lineStart = AfterLineEnd(cr, end);
-            w = windowEnd;
-        }
+        w = resume > windowEnd ? resume : windowEnd;  // a post line may run on past the window
     }
+    // The line that runs on past the block starts after its last CR, and not before resume.
+    const uint8_t* cr = resume < end ? Steps::LastLineEnd(resume, end) : nullptr;
+    const uint8_t* lineStart = cr != nullptr ? AfterLineEnd(cr, end) : resume;
     if (lineStart < end) {
         CarryFrom(text, lineStart, end);
         text.inLine = true;

@@ -14,9 +14,11 @@
 namespace name_lookup {
 
 constexpr size_t kSlots = base_table::kBaseSlots;
-// Sparse enough that a lookup mostly ends in its first bucket, small enough to stay in the cache
-// beside the block being scanned.
-constexpr int kBucketBits = 10;
+// Sparse enough that a lookup mostly ends in its first bucket (a name that lands on another's
+// costs a mispredicted branch), small enough (128 KiB) to stay in the level-2 cache beside the
+// block being scanned. 4096 buckets rather than 1024 take the scan of ordinary logs from 4.8 to
+// 5.3 GB/s, of post lines only from 2.3 to 2.6 GB/s (postpeak_scan_bench).
+constexpr int kBucketBits = 12;
 constexpr size_t kBuckets = size_t{1} << kBucketBits;
 constexpr size_t kBucketMask = kBuckets - 1;
 constexpr uint32_t kEmpty = UINT32_MAX;
