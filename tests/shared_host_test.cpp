@@ -213,9 +213,10 @@ const PlantedLinkCase kPlantedLinkCases[] = {
     {"OtherUsersDanglingLink", 0, kNobody, false, 5},
     // A dangling link is never followed to make a file, whoever owns it.
     {"OwnDanglingLink", 0, 0, false, 5},
-    // The running user's own link, or one of the directory owner's, is followed.
+    // The running user's own link in a directory of root's is followed...
     {"OwnLink", 0, 0, true, 0},
-    {"DirectoryOwnersLink", kNobody, kNobody, true, 0},
+    // ...but no account's link leads to another's files, though it is its directory owner's.
+    {"DirectoryOwnersLink", kNobody, kNobody, true, 5},
 };
 
 class PlantedBulletinLink : public ::testing::TestWithParam<PlantedLinkCase> {};

@@ -49,6 +49,7 @@ FileInfo InfoOf(const struct stat& status) {
     info.group = status.st_gid;
     info.device = status.st_dev;
     info.inode = status.st_ino;
+    info.links = status.st_nlink;
     return info;
 }
 
@@ -324,6 +325,28 @@ int ReadLinkIn(Handle directory, const std::string& name, std::string& target) {
     ssize_t n = readlinkat(directory, name.c_str(), link, sizeof link);
     if (n < 0) return errno;
     target.assign(link, static_cast<size_t>(n));
+    return 0;
+}
+
+int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& info) {
+#ifdef O_PATH
+    constexpr int kLookOnly = O_PATH;
+#else
+    constexpr int kLookOnly = O_RDONLY | O_NONBLOCK;
+#endif
+    int fd = Uninterrupted([&] {
+        return openat(directory == kNoHandle ? AT_FDCWD : directory, name.c_str(),
+                      kLookOnly | O_NOFOLLOW | O_CLOEXEC);
+    });
+    if (fd < 0) return errno;
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        int error = errno;
+        close(fd);
+        return error;
+    }
+    info = InfoOf(status);
+    handle = fd;
     return 0;
 }
 

@@ -250,6 +250,8 @@ constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 // The volume and the file's number on it, what tells one file from another: the 128-bit number
 // where Windows has it (ReFS needs all of it), the 64-bit one before Windows 8.
 void IdentityOf(HANDLE native, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION named{};
+    if (GetFileInformationByHandle(native, &named)) info.links = named.nNumberOfLinks;
     FileIdentity id{};
     if (GetFileInformationByHandleEx(native, kFileIdInfo, &id, sizeof id)) {
         uint64_t low = 0, high = 0;
@@ -757,6 +759,11 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
 }
 
 // A read-only file goes too, as unlink takes it on POSIX.
+// Windows's walks take no steps of their own (output_target.h): no handle opens a name alone.
+int StepIn(Handle, const std::string&, Handle&, FileInfo&) {
+    return EOPNOTSUPP;
+}
+
 int RemoveIn(Handle directory, const std::string& name) {
     std::string path = PathIn(directory, name);
     if (path.empty()) return EBADF;
