@@ -833,7 +833,11 @@ TEST(NoHang, NoFreeDescriptorIsTooManyOpenFiles) {
     fixture::MakeDirectories(bbs.Out("bulletins"));
     bbs.WriteConfig({"OUTPUTFILE D:\\BULLETINS\\BULLETIN.TXT"});
     program_run::Options options = bbs.FaultOptions();
-    options.openFileLimit = 4;
+    // A run as root walks the paths it reads a step at a time (path_walk.h), the directory and the
+    // step in it held at once: one more, or the board file is the first open to fail.
+#ifndef _WIN32
+    options.openFileLimit = geteuid() == 0 ? 5 : 4;
+#endif
     program_run::Outcome outcome = program_run::Run(options);
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 4) << outcome.errors;

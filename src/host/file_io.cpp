@@ -40,6 +40,11 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
     return native::OpenDirectory(base, path, handle);
 }
 
+int ReopenDirectory(Handle step, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, step)) return injected;
+    return native::ReopenDirectory(step, handle);
+}
+
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle) {
     if (int injected = InjectedFault(OpenOrCreate(mode), directory, name)) return injected;
     return native::OpenIn(directory, name, mode, handle);

@@ -58,6 +58,9 @@ int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
 // open: a directory, so that names are looked up and made in that very directory whatever becomes
 // of its path meanwhile. A relative path is taken from base (kNoHandle: the working directory).
 int OpenDirectory(Handle base, const std::string& path, Handle& handle);
+// open: the directory that a step of a path walk holds (StepIn), for making, listing and removing
+// files in it and for syncing it.
+int ReopenDirectory(Handle step, Handle& handle);
 // open (Write, Append) or create (CreateAppend): name in an open directory; a symbolic link there
 // is ELOOP.
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);

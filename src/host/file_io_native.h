@@ -19,6 +19,7 @@ int Open(const std::string& path, OpenMode mode, Handle& handle);
 int OpenSearchDirectory(const std::string& path, Handle& handle);
 int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
 int OpenDirectory(Handle base, const std::string& path, Handle& handle);
+int ReopenDirectory(Handle step, Handle& handle);
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);
 int CreateUnnamed(Handle directory, uint32_t permissions, Handle& handle);
 int CreateUniqueIn(Handle directory, const std::string& prefix, uint32_t permissions,

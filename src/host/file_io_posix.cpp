@@ -141,6 +141,10 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
     return 0;
 }
 
+int ReopenDirectory(Handle step, Handle& handle) {
+    return OpenDirectory(step, ".", handle);
+}
+
 int OpenSearchDirectory(const std::string& path, Handle& handle) {
 #ifdef O_PATH
     constexpr int kSearchOnly = O_PATH;

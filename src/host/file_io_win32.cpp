@@ -759,6 +759,14 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
 }
 
 // A read-only file goes too, as unlink takes it on POSIX.
+namespace native {
+
+int ReopenDirectory(Handle, Handle&) {
+    return EOPNOTSUPP;
+}
+
+}  // namespace native
+
 // Windows's walks take no steps of their own (output_target.h): no handle opens a name alone.
 int StepIn(Handle, const std::string&, Handle&, FileInfo&) {
     return EOPNOTSUPP;

@@ -5,7 +5,7 @@
 namespace host {
 
 int FindOutputTarget(const std::string& hostPath, OutputTarget& target) {
-    return WalkPath(hostPath, WalkEnd::File, target);
+    return WalkPath(hostPath, WalkEnd::FileToWrite, target);
 }
 
 }  // namespace host

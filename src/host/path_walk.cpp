@@ -24,29 +24,23 @@ std::string Joined(const std::string& directory, const std::string& name) {
 // The directory's path text after a "..", for the sysop.
 std::string Parent(const std::string& directory) {
     if (directory == "/") return directory;
-    if (directory.empty() || directory == "." || directory == ".." ||
-        directory.ends_with("/..")) {
+    if (directory.empty() || directory == "." || directory == ".." || directory.ends_with("/..")) {
         return Joined(directory, "..");
     }
     std::string parent = DirectoryOf(directory);
     return parent;
 }
 
-// A directory the walk stands in: held for steps only, and opened for use at the end from the
-// directory before it (parent, by the name it has there), so that the opening is the one a
-// sysop's trace shows, and checked to be the very directory the walk judged.
+// A directory the walk stands in, held for steps only.
 struct Place {
     file_io::Handle handle = file_io::kNoHandle;
     bool borrowed = false;  // the caller's, never given back here
     std::string path;
     file_io::FileInfo info;
-    file_io::Handle parent = file_io::kNoHandle;
-    std::string nameInParent;  // empty: opened anew by its path text
 };
 
 void LetGoOf(Place& place) {
     if (!place.borrowed) file_io::LetGo(place.handle);
-    file_io::LetGo(place.parent);
     place = Place{};
 }
 
@@ -58,7 +52,7 @@ struct Walk {
     bool lastFromLink = false;  // the last component is a link's text
     int links = 0;
     std::string hostPath;  // as asked for, for the failure's note
-    WalkEnd end = WalkEnd::File;
+    WalkEnd end = WalkEnd::FileToWrite;
 
     Walk() = default;
     Walk(const Walk&) = delete;
@@ -97,22 +91,11 @@ void Push(Walk& walk, const std::string& path) {
 // Stands the walk in a directory just stepped into (handle, with what it is), held so far by
 // nothing else.
 void Enter(Walk& walk, file_io::Handle handle, const file_io::FileInfo& info,
-           const std::string& path, const std::string& name) {
-    Place next;
-    next.handle = handle;
-    next.info = info;
-    next.path = path;
-    if (!name.empty() && name != "..") {
-        next.parent = walk.at.handle;
-        next.nameInParent = name;
-        if (walk.at.borrowed) {  // the caller's: the end opens this one by its path instead
-            next.parent = file_io::kNoHandle;
-            next.nameInParent.clear();
-        }
-        walk.at.handle = file_io::kNoHandle;
-    }
+           const std::string& path) {
     LetGoOf(walk.at);
-    walk.at = next;
+    walk.at.handle = handle;
+    walk.at.info = info;
+    walk.at.path = path;
     walk.from = info.owner;
     walk.fromPath = path;
 }
@@ -145,7 +128,7 @@ int Follow(Walk& walk, file_io::Handle link, const file_io::FileInfo& info,
     std::string target;
     if (int error = file_io::ReadLinkIn(link, "", target)) return HostRefusal(walk, error);
     if (target.empty()) return Refuse(walk, kPathNotFound, linkPath + " is an empty link");
-    if (last && walk.end == WalkEnd::File && NamesADirectory(target)) {
+    if (last && walk.end != WalkEnd::Directory && NamesADirectory(target)) {
         return Refuse(walk, kAccessDenied, "a symbolic link to a directory");
     }
     walk.from = info.owner;
@@ -160,7 +143,7 @@ int Follow(Walk& walk, file_io::Handle link, const file_io::FileInfo& info,
             file_io::LetGo(root);
             return RefuseStep(walk, "/", rootInfo.owner);
         }
-        Enter(walk, root, rootInfo, "/", "");
+        Enter(walk, root, rootInfo, "/");
     }
     Push(walk, target);
     if (last) walk.lastFromLink = true;
@@ -178,35 +161,34 @@ int StepUp(Walk& walk) {
         file_io::LetGo(parent);
         return RefuseStep(walk, path, info.owner);
     }
-    Enter(walk, parent, info, path, "..");
+    Enter(walk, parent, info, path);
     return 0;
 }
 
-bool SameFile(const file_io::FileInfo& a, const file_io::FileInfo& b) {
-    return a.device == b.device && a.inode == b.inode;
-}
-
-// The directory the walk ends in, opened for use and held by target.
+// The directory the walk ends in, held by target: opened again for use when files are to be
+// written in it, else as the walk holds it.
 int Hold(Walk& walk, OutputTarget& target) {
     Place& at = walk.at;
-    file_io::Handle opened = file_io::kNoHandle;
-    int error = at.parent != file_io::kNoHandle
-                    ? file_io::OpenDirectory(at.parent, at.nameInParent, opened)
-                    : file_io::OpenDirectory(file_io::kNoHandle,
-                                             at.path.empty() ? "." : at.path, opened);
-    if (error == ENOENT || error == ENOTDIR) {  // gone since the step
-        return Refuse(walk, kPathNotFound, "no directory " + (at.path.empty() ? "." : at.path));
-    }
-    if (error != 0) return HostRefusal(walk, error);
-    file_io::FileInfo info;
-    if (file_io::ProbeIn(opened, ".", info) != 0 || !SameFile(info, at.info)) {
-        file_io::LetGo(opened);
-        return Refuse(walk, kAccessDenied, (at.path.empty() ? "." : at.path) +
-                                               " was put there meanwhile by another");
-    }
-    target.directory = opened;
     target.directoryPath = at.path.empty() ? "." : at.path;
     target.directoryOwner = at.info.owner;
+    if (walk.end != WalkEnd::FileToWrite) {
+        if (!at.borrowed) {
+            target.directory = at.handle;
+            at.handle = file_io::kNoHandle;
+            return 0;
+        }
+        file_io::FileInfo again;
+        if (int error = file_io::StepIn(at.handle, ".", target.directory, again)) {
+            return HostRefusal(walk, error);
+        }
+        return 0;
+    }
+    if (int error = file_io::ReopenDirectory(at.handle, target.directory)) {
+        if (error == ENOENT || error == ENOTDIR) {  // gone since the step
+            return Refuse(walk, kPathNotFound, "no directory " + target.directoryPath);
+        }
+        return HostRefusal(walk, error);
+    }
     return 0;
 }
 
@@ -224,10 +206,16 @@ int Run(Walk& walk, OutputTarget& target) {
         file_io::FileInfo info;
         int error = file_io::StepIn(walk.at.handle, part, step, info);
         bool missing = error == ENOENT || error == ENOTDIR;
-        if (missing && walk.lastFromLink && walk.end == WalkEnd::File) {
+        if (missing && walk.lastFromLink && walk.end == WalkEnd::FileToWrite) {
             return Refuse(walk, kAccessDenied, "a symbolic link to nothing, not followed");
         }
-        if (error == ENOENT && last && walk.end == WalkEnd::File) {
+        // A link to nothing is no file to read, as the host would find.
+        if (missing && (last || walk.lastFromLink) && walk.end == WalkEnd::FileToRead) {
+            target.name = part;
+            target.exists = false;
+            return Hold(walk, target);
+        }
+        if (error == ENOENT && last && walk.end != WalkEnd::Directory) {
             target.name = part;
             target.exists = false;
             return Hold(walk, target);
@@ -245,11 +233,11 @@ int Run(Walk& walk, OutputTarget& target) {
             continue;
         }
         if (info.kind == file_io::FileKind::Directory) {
-            if (last && walk.end == WalkEnd::File) {
+            if (last && walk.end != WalkEnd::Directory) {
                 file_io::LetGo(step);
                 return Refuse(walk, kAccessDenied, "a directory, not a file");
             }
-            Enter(walk, step, info, path, part);
+            Enter(walk, step, info, path);
             continue;
         }
         file_io::LetGo(step);
@@ -261,7 +249,8 @@ int Run(Walk& walk, OutputTarget& target) {
         target.info = info;
         return Hold(walk, target);
     }
-    if (walk.end == WalkEnd::File) return Refuse(walk, kAccessDenied, "a directory, not a file");
+    if (walk.end != WalkEnd::Directory)
+        return Refuse(walk, kAccessDenied, "a directory, not a file");
     target.name.clear();
     return Hold(walk, target);
 }
@@ -280,7 +269,7 @@ int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target) {
     walk.hostPath = hostPath;
     walk.end = end;
     target = OutputTarget{};
-    if (end == WalkEnd::File && NamesADirectory(hostPath)) {
+    if (end != WalkEnd::Directory && NamesADirectory(hostPath)) {
         return Refuse(walk, kAccessDenied, "a directory, not a file");
     }
     if (int code = Start(walk, IsAbsoluteHostPath(hostPath))) return code;

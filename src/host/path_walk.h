@@ -17,17 +17,18 @@
 namespace host {
 
 enum class WalkEnd {
-    File,       // the last component is a file (or nothing yet): its directory is held
-    Directory,  // the last component is a directory, which is held
+    FileToWrite,  // the last component is a file (or nothing yet): its directory is held open for
+                  // making, replacing and listing files in it and for syncing
+    FileToRead,   // the same, its directory held for opening the file alone
+    Directory,    // the last component is a directory, held for opening files in it
 };
 
-// Walks a host path. For File the target holds the directory of the last component and what is
-// at that name, a symbolic link there followed only to something that exists (a dangling link
-// never leads to a new file); for Directory it holds the directory itself and an empty name.
-// Returns 0, or the run-time error code with nothing held and the failure noted: 3 for a
-// directory on the way that is not there, 5 for a step the rule refuses (the reason names both
-// sides and their owners), for a name that is a directory where a file is wanted, or for a link
-// to nothing.
+// Walks a host path. For a file the target holds the directory of the last component and what is at
+// that name, a symbolic link there followed only to something that exists (a dangling link never
+// leads to a new file); for Directory it holds the directory itself and an empty name. Returns 0,
+// or the run-time error code with nothing held and the failure noted: 3 for a directory on the way
+// that is not there, 5 for a step the rule refuses (the reason names both sides and their owners),
+// for a name that is a directory where a file is wanted, or for a link to nothing.
 int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target);
 
 // The same for a name in a directory already held (a node's log directory), whose owner is

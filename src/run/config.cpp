@@ -244,7 +244,7 @@ void ReadConfiguration() {
     host::TextFile file;
     // A file or a pipe: a device or a directory would never end, or never begin.
     run_error::CheckOutcome(
-        host::OpenTextForReading(file, ConfigFileName, host::FileKinds::RegularOrPipe));
+        host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Configuration));
     // The sysop writes this file on the host, usually with LF line ends, so a lone LF ends a line
     // here too; CR LF files read as in DOS.
     bool atEnd = false;
