@@ -8,7 +8,9 @@
 #include "host/failure_note.h"
 #include "host/file_io.h"
 #include "host/listed_names.h"
+#include "host/path_walk.h"
 #include "host/run_codes.h"
+#include "host/walk_rule.h"
 
 namespace host {
 
@@ -39,17 +41,42 @@ std::string ListedDirectory(const std::string& directory) {
     return directory.empty() ? "." : directory;
 }
 
+// Whether the rule of a path walk (walk_rule.h) lets a walk in directory step to its entry name:
+// so that a lookup never prefers a name that the walk would refuse over one it takes. A name
+// that cannot be looked at is taken as allowed; the walk judges it.
+bool StepAllowed(const file_io::FileInfo& directory, const std::string& path) {
+    file_io::FileInfo entry;
+    return file_io::ProbePath(path, false, entry) != 0 || MayStep(directory.owner, entry.owner);
+}
+
 // The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
-// when the directory cannot be listed. Only a name not there as given needs the directory's
-// names, which are listed once a run (listed_names.h). Returns 0, or kTooManyOpenFiles when the
-// listing found no descriptor free, which is no answer about the name.
+// when the directory cannot be listed. Of several, the name as given first, else the first in
+// sorted order, but one the walk's rule allows before one it refuses. Only a name not there as
+// given, or refused, needs the directory's names, which are listed once a run (listed_names.h).
+// Returns 0, or kTooManyOpenFiles when the listing found no descriptor free, which is no answer
+// about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
-    if (Exists(Join(directory, name))) {
+    file_io::FileInfo listed;
+    bool judged = file_io::ProbePath(ListedDirectory(directory), true, listed) == 0;
+    bool exact = Exists(Join(directory, name));
+    if (exact && (!judged || StepAllowed(listed, Join(directory, name)))) {
         found = name;
         return 0;
     }
-    found = ListedEntry(ListedDirectory(directory), name);
+    std::vector<std::string> matches = ListedEntries(ListedDirectory(directory), name);
+    for (const std::string& match : matches) {
+        if (match != name && (!judged || StepAllowed(listed, Join(directory, match)))) {
+            found = match;
+            return 0;
+        }
+    }
+    // None allowed: the one the walk then refuses, saying why.
+    if (exact) {
+        found = name;
+    } else if (!matches.empty()) {
+        found = matches.front();
+    }
     if (found.empty()) {
         int error = ListingError(ListedDirectory(directory));
         if (error == EMFILE || error == ENFILE) return kTooManyOpenFiles;
@@ -222,7 +249,23 @@ int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::s
     file_io::LetGo(directory.handle);
     directory.resolved = true;
     directory.dosPath = path;
+    directory.walked = false;
     directory.code = HostPathOf(path, directory.hostPath);
+    if (directory.code == 0 && file_io::RunningUser() == kRootOwner) {
+        OutputTarget walked;
+        directory.walked = true;
+        int walkedTo = WalkPath(directory.hostPath, WalkEnd::Directory, walked);
+        if (walkedTo == 0) {
+            directory.handle = walked.directory;
+            directory.owner = walked.directoryOwner;
+        } else if (RefusedByTheRule()) {
+            directory.code = walkedTo;
+        } else {
+            // Not to be held (no descriptor free, say): each file is walked to by its path.
+            ClearFailureNote();
+        }
+        return directory.code;
+    }
     // Without a handle (no descriptor free, or a directory that may be searched but not read
     // where the host has no handle for searching) its files are opened by their whole paths.
     if (directory.code == 0 &&

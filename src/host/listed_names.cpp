@@ -1,5 +1,6 @@
 #include "host/listed_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -100,6 +101,20 @@ std::string ListedEntry(const std::string& directory, const std::string& name) {
         matched = true;
     }
     return std::string(best);
+}
+
+std::vector<std::string> ListedEntries(const std::string& directory, const std::string& name) {
+    Listing transient;
+    const Listing& listing = ListingOf(directory, transient);
+    std::vector<std::string> entries;
+    if (!listing.listed) return entries;
+    const size_t mask = listing.slots.size() - 1;
+    for (size_t s = FoldedHash(name) & mask; listing.slots[s] != 0; s = (s + 1) & mask) {
+        std::string_view entry = listing.Name(listing.slots[s]);
+        if (SameIgnoringCase(entry, name)) entries.emplace_back(entry);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 int ListingError(const std::string& directory) {

@@ -5,6 +5,7 @@
 #include "host/failure_note.h"
 #include "host/files_read.h"
 #include "host/host_errors.h"
+#include "host/listed_names.h"
 #include "host/path_walk.h"
 #include "host/run_codes.h"
 #include "host/steering_rights.h"
@@ -98,8 +99,115 @@ int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& h
     return code;
 }
 
+namespace {
+
+// The entry of a walked directory (a run as root), opened only where the walk's rule lets it be
+// reached: directly when it is no link, else through a walk of the link. Returns 0, the code of
+// the refusal, or kFileNotFound (noted) when nothing is there.
+int OpenWalkedEntry(const DosDirectory& directory, const std::string& entry,
+                    file_io::Handle& handle, file_io::FileInfo& info, std::string& hostPath,
+                    bool& refused) {
+    refused = false;
+    hostPath = directory.hostPath == "/" ? "/" + entry : directory.hostPath + "/" + entry;
+    file_io::Handle opened = file_io::kNoHandle;
+    if (directory.handle == file_io::kNoHandle) {  // walked to by its path
+        file_io::FileInfo walked;
+        if (int code = OpenForReading(hostPath, opened, walked)) {
+            refused = RefusedByTheRule();
+            return code;
+        }
+        if (int code = CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info)) {
+            return code;
+        }
+        if (walked.device != info.device || walked.inode != info.inode) {
+            file_io::LetGo(handle);
+            return SwappedMeanwhile(hostPath);
+        }
+        return 0;
+    }
+    int error = file_io::OpenIn(directory.handle, entry, file_io::OpenMode::Read, opened);
+    if (error == ENOENT) return NoteFailure(kFileNotFound, "", "", hostPath, "no such file");
+    if (error != 0 && error != ELOOP) return OpenFailed(hostPath, error);
+    if (error == 0) {
+        if (int code = CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info)) {
+            return code;
+        }
+        if (MayStep(directory.owner, info.owner)) return 0;
+        file_io::LetGo(handle);
+        refused = true;
+        return NoteFailure(kAccessDenied, "", "", hostPath,
+                           directory.hostPath + " (" + OwnerText(directory.owner) + ") leads to " +
+                               hostPath + " (" + OwnerText(info.owner) +
+                               "), another account's: not followed");
+    }
+    // A symbolic link: its target walked, from the link's directory.
+    OutputTarget held;
+    held.directory = directory.handle;
+    held.directoryPath = directory.hostPath;
+    held.directoryOwner = directory.owner;
+    OutputTarget target;
+    if (int code = WalkNameIn(held, entry, target)) {
+        refused = RefusedByTheRule();
+        return code;
+    }
+    int code = 0;
+    file_io::FileInfo walked = target.info;
+    if (!target.exists) {
+        code = NoteFailure(kFileNotFound, "", "", hostPath, "no such file");
+    } else if (int failed = file_io::OpenIn(target.directory, target.name, file_io::OpenMode::Read,
+                                            opened)) {
+        code = failed == ELOOP ? SwappedMeanwhile(hostPath) : OpenFailed(hostPath, failed);
+    }
+    LetGoOfTarget(target);
+    if (code != 0) return code;
+    if (int failed = CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info)) {
+        return failed;
+    }
+    if (walked.device != info.device || walked.inode != info.inode) {
+        file_io::LetGo(handle);
+        return SwappedMeanwhile(hostPath);
+    }
+    return 0;
+}
+
+// A walked directory's entry that is name ignoring case: the name as given when it is there,
+// even as a link to nothing, unless the walk's rule refuses it; then the others in sorted order,
+// the first that can be opened within the rule taken.
+int OpenWalkedRegularIn(const DosDirectory& directory, const std::string& name,
+                        file_io::Handle& handle, file_io::FileInfo& info, std::string& hostPath) {
+    bool refused = false;
+    int code = OpenWalkedEntry(directory, name, handle, info, hostPath, refused);
+    if (code == 0 || name == "." || name == "..") return code;
+    file_io::FileInfo there;
+    bool present = directory.handle != file_io::kNoHandle
+                       ? file_io::ProbeIn(directory.handle, name, there) == 0
+                       : file_io::ProbePath(hostPath, false, there) == 0;
+    if (!refused && present) return code;
+    // What says why none was opened: the name as given, unless it is not there and another
+    // one is.
+    FailureNote why = LastFailure();
+    std::string whyPath = hostPath;
+    for (const std::string& other : ListedEntries(directory.hostPath, name)) {
+        if (other == name) continue;
+        int failed = OpenWalkedEntry(directory, other, handle, info, hostPath, refused);
+        if (failed == 0) return 0;
+        if (why.code == kFileNotFound && failed != kFileNotFound) {
+            why = LastFailure();
+            whyPath = hostPath;
+        }
+    }
+    NoteFailure(why.code, why.operation, why.dosPath, why.hostPath, why.reason);
+    hostPath = whyPath;
+    return why.code;
+}
+
+}  // namespace
+
 int OpenRegularIn(const DosDirectory& directory, const std::string& name, file_io::Handle& handle,
                   file_io::FileInfo& info, std::string& hostPath) {
+    if (directory.walked && !name.empty()) {
+        return OpenWalkedRegularIn(directory, name, handle, info, hostPath);
+    }
     file_io::Handle opened = file_io::kNoHandle;
     if (int error = OpenEntry(directory, name, opened, hostPath)) {
         return OpenFailed(hostPath, error);

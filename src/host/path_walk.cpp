@@ -68,7 +68,10 @@ int HostRefusal(const Walk& walk, int error) {
     return NoteHostFailure(OpenErrorCode(error), "", "", walk.hostPath, error);
 }
 
+bool refusedByRule = false;
+
 int RefuseStep(const Walk& walk, const std::string& toPath, uint32_t to) {
+    refusedByRule = true;
     return Refuse(walk, kAccessDenied,
                   walk.fromPath + " (" + OwnerText(walk.from) + ") leads to " + toPath + " (" +
                       OwnerText(to) + "), another account's: not followed");
@@ -165,13 +168,13 @@ int StepUp(Walk& walk) {
     return 0;
 }
 
-// The directory the walk ends in, held by target: opened again for use when files are to be
-// written in it, else as the walk holds it.
+// The directory the walk ends in, held by target: opened again for use, as a directory opened
+// by its path would be, unless it only leads to a file to read.
 int Hold(Walk& walk, OutputTarget& target) {
     Place& at = walk.at;
     target.directoryPath = at.path.empty() ? "." : at.path;
     target.directoryOwner = at.info.owner;
-    if (walk.end != WalkEnd::FileToWrite) {
+    if (walk.end == WalkEnd::FileToRead) {
         if (!at.borrowed) {
             target.directory = at.handle;
             at.handle = file_io::kNoHandle;
@@ -257,12 +260,17 @@ int Run(Walk& walk, OutputTarget& target) {
 
 int Finish(Walk& walk, OutputTarget& target) {
     target = OutputTarget{};
+    refusedByRule = false;
     int code = Run(walk, target);
     if (code != 0) LetGoOfTarget(target);
     return code;
 }
 
 }  // namespace
+
+bool RefusedByTheRule() {
+    return refusedByRule;
+}
 
 int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target) {
     Walk walk;
@@ -282,6 +290,7 @@ int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target) {
 int WalkNameIn(const OutputTarget& directory, const std::string& name, OutputTarget& target) {
     Walk walk;
     walk.hostPath = Joined(directory.directoryPath, name);
+    walk.end = WalkEnd::FileToRead;
     walk.at.handle = directory.directory;
     walk.at.borrowed = true;
     walk.at.path = directory.directoryPath == "." ? "" : directory.directoryPath;

@@ -31,8 +31,12 @@ enum class WalkEnd {
 // for a name that is a directory where a file is wanted, or for a link to nothing.
 int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target);
 
-// The same for a name in a directory already held (a node's log directory), whose owner is
-// directoryOwner: the step to the name is judged against that owner.
+// The same for a file to read, name in a directory already held (a node's log directory), whose
+// owner is directoryOwner: the step to the name is judged against that owner.
 int WalkNameIn(const OutputTarget& directory, const std::string& name, OutputTarget& target);
+
+// Whether the last walk ended at a step that the rule refused, rather than at a name that is not
+// there or cannot be opened: a lookup that ignores case may then take another name.
+bool RefusedByTheRule();
 
 }  // namespace host
