@@ -6,6 +6,7 @@
 #include "counting/progress_meter.h"
 #include "host/cp437.h"
 #include "host/failure_note.h"
+#include "host/files_read.h"
 #include "host/run_codes.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
@@ -105,6 +106,10 @@ void ScanNodeLogs() {
         run_end::StopRun(1, "Invalid values!");
     }
 
+    // The node's logs are named now: the error report writes to none of them.
+    for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
+        host::NoteFileNamed(node_status::LogDirectory + LogFileName(day));
+    }
     LogsDone = 0;
     LogsFound found;
     // The logs' directory, resolved for the first log and held until the node's scan ends.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cp437.h"
+#include "host/files_read.h"
 #include "host/text_file.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
@@ -262,6 +263,7 @@ void ReadConfiguration() {
         run_error::CheckOutcome(host::TextAtEnd(file, atEnd));
     } while (!atEnd);
     run_error::CheckOutcome(host::CloseText(file));
+    host::NoteFileNamed(Settings.OUTPUTFILE);  // never the error report's
 }
 
 }  // namespace config

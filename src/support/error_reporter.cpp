@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/files_read.h"
 #include "host/log_append.h"
 #include "host/run_codes.h"
 #include "support/colour_writer.h"
@@ -15,6 +16,9 @@
 namespace error_reporter {
 
 namespace {
+
+// In the working directory.
+const std::string kErrorLog = "RUNERROR.LOG";
 
 ExitHook keptHook = nullptr;
 
@@ -151,7 +155,7 @@ void Report(const RunError& error) {
     for (int row = 1; row <= 25; ++row) Write(log, CaptureLine(row));
     Write(log, std::string(27, host::kBoxHorizontal) + "[ End of Screen Capture ]" +
                    std::string(27, host::kBoxHorizontal));
-    run_error::CheckOutcome(host::AppendToLog("RUNERROR.LOG", Header(), log));
+    run_error::CheckOutcome(host::AppendToLog(kErrorLog, Header(), log));
 
     colour_writer::NewLine();
     colour_writer::ColourWrite("|14[> Pausing for five seconds... ");
@@ -162,6 +166,7 @@ void Report(const RunError& error) {
 }  // namespace
 
 void InstallErrorReporter() {
+    host::NameErrorLog(kErrorLog);  // which the bulletin must never replace
     // The exit hook's slot: a hook keeps the one it replaces and puts it back when it runs.
     keptHook = exit_hook::installed;
     exit_hook::installed = ErrorReporter;
