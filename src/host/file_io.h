@@ -121,6 +121,8 @@ int ListDirectory(const std::string& path, std::string& names);
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info);
 // What is at name in directory, a symbolic link itself rather than what it names.
 int ProbeIn(Handle directory, const std::string& name, FileInfo& info);
+// What is at name in directory, a symbolic link followed.
+int ProbeFollowingIn(Handle directory, const std::string& name, FileInfo& info);
 // What a symbolic link holds, as it holds it; with an empty name, the link that handle is (StepIn).
 int ReadLinkIn(Handle directory, const std::string& name, std::string& target);
 // A step of a path walk (path_walk.h): name in directory (kNoHandle: from the working directory,

@@ -324,6 +324,13 @@ int ProbeIn(Handle directory, const std::string& name, FileInfo& info) {
     return 0;
 }
 
+int ProbeFollowingIn(Handle directory, const std::string& name, FileInfo& info) {
+    struct stat status {};
+    if (fstatat(directory, name.c_str(), &status, 0) != 0) return errno;
+    info = InfoOf(status);
+    return 0;
+}
+
 int ReadLinkIn(Handle directory, const std::string& name, std::string& target) {
     char link[PATH_MAX];
     ssize_t n = readlinkat(directory, name.c_str(), link, sizeof link);

@@ -767,6 +767,11 @@ int ReopenDirectory(Handle, Handle&) {
 
 }  // namespace native
 
+// Windows's walks take no steps of their own, and meet no links of the host's alone.
+int ProbeFollowingIn(Handle, const std::string&, FileInfo&) {
+    return EOPNOTSUPP;
+}
+
 // Windows's walks take no steps of their own (output_target.h): no handle opens a name alone.
 int StepIn(Handle, const std::string&, Handle&, FileInfo&) {
     return EOPNOTSUPP;

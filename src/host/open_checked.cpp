@@ -69,6 +69,10 @@ int OpenForReading(const std::string& hostPath, file_io::Handle& opened,
     int code = 0;
     if (!target.exists) {
         code = NoteFailure(kFileNotFound, "", "", hostPath, "no such file");
+    } else if (target.followedByHost) {
+        if (int error = file_io::OpenForReadingIn(target.directory, target.name, opened)) {
+            code = OpenFailed(hostPath, error);
+        }
     } else if (int error = file_io::OpenIn(target.directory, target.name, file_io::OpenMode::Read,
                                            opened)) {
         // ELOOP: a link put there since the walk looked.

@@ -16,6 +16,9 @@ struct OutputTarget {
     std::string name;
     bool exists = false;
     file_io::FileInfo info;  // what is at the name, when it exists: never a symbolic link
+    // The name is a link that only the host can follow, to what has no path (a pipe that is
+    // standard input, reached as /dev/stdin): info is what it leads to.
+    bool followedByHost = false;
 };
 
 // Finds the target of a host path. On POSIX the path is walked a component at a time

@@ -50,6 +50,7 @@ struct Walk {
     std::string fromPath;  // what that is, for the sysop
     std::deque<std::string> todo;
     bool lastFromLink = false;  // the last component is a link's text
+    bool hostObject = false;    // the last component is a link only the host can follow
     int links = 0;
     std::string hostPath;  // as asked for, for the failure's note
     WalkEnd end = WalkEnd::FileToWrite;
@@ -117,6 +118,14 @@ int Start(Walk& walk, bool absolute) {
     return 0;
 }
 
+// The host's name for what has no path (a pipe, a socket: "pipe:[4026]"), as the links of
+// /proc/self/fd give it: only the host can follow such a link.
+bool NamesAHostObject(const std::string& target) {
+    size_t colon = target.find(":[");
+    return colon != std::string::npos && colon > 0 && target.back() == ']' &&
+           target.find('/') == std::string::npos;
+}
+
 bool NamesADirectory(const std::string& path) {
     std::string name = NameOf(path);
     return name.empty() || name == "." || name == "..";
@@ -131,6 +140,10 @@ int Follow(Walk& walk, file_io::Handle link, const file_io::FileInfo& info,
     std::string target;
     if (int error = file_io::ReadLinkIn(link, "", target)) return HostRefusal(walk, error);
     if (target.empty()) return Refuse(walk, kPathNotFound, linkPath + " is an empty link");
+    if (last && walk.end == WalkEnd::FileToRead && NamesAHostObject(target)) {
+        walk.hostObject = true;
+        return 0;
+    }
     if (last && walk.end != WalkEnd::Directory && NamesADirectory(target)) {
         return Refuse(walk, kAccessDenied, "a symbolic link to a directory");
     }
@@ -233,6 +246,15 @@ int Run(Walk& walk, OutputTarget& target) {
             int code = Follow(walk, step, info, path, last);
             file_io::LetGo(step);
             if (code != 0) return code;
+            if (walk.hostObject) {
+                target.name = part;
+                target.exists = true;
+                target.followedByHost = true;
+                if (int error = file_io::ProbeFollowingIn(walk.at.handle, part, target.info)) {
+                    return HostRefusal(walk, error);
+                }
+                return Hold(walk, target);
+            }
             continue;
         }
         if (info.kind == file_io::FileKind::Directory) {
