@@ -160,6 +160,12 @@ int ListDirectory(const std::string& path, std::string& names) {
     return native::ListDirectory(path, names);
 }
 
+int ListDirectoryIn(Handle directory, const std::string& path, std::string& names) {
+    names.clear();
+    if (int injected = InjectedFault(FileOp::List, path)) return injected;
+    return native::ListDirectoryIn(directory, names);
+}
+
 namespace native {
 
 void AppendNames(const std::string& text, std::vector<std::string>& names) {

@@ -115,6 +115,8 @@ void LetGo(Handle& handle);
 // list: the names in a directory, "." and ".." left out, in the host's order, one after another
 // in names, each ended by a NUL: a directory of 100,000 entries is one text, not 100,000.
 int ListDirectory(const std::string& path, std::string& names);
+// list: the same for a directory that a step of a path walk holds (StepIn), reached by path.
+int ListDirectoryIn(Handle directory, const std::string& path, std::string& names);
 
 // Lookups and clean-up, where a failure is nobody's to report.
 // What is at a path, following a symbolic link at its end or not.

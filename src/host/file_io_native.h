@@ -40,6 +40,7 @@ int Sync(Handle handle);
 // Gives the handle back whatever the outcome, and sets it to kNoHandle.
 int Close(Handle& handle);
 int ListDirectory(const std::string& path, std::string& names);
+int ListDirectoryIn(Handle directory, std::string& names);
 
 // The names of a listing (ListDirectory's NUL-separated text) added to names one by one.
 void AppendNames(const std::string& text, std::vector<std::string>& names);

@@ -294,6 +294,19 @@ int ListDirectory(const std::string& path, std::string& names) {
     return ListOpened(opendir(path.c_str()), names);
 }
 
+int ListDirectoryIn(Handle directory, std::string& names) {
+    int own =
+        Uninterrupted([&] { return openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (own < 0) return errno;
+    DIR* listed = fdopendir(own);
+    if (listed == nullptr) {
+        int error = errno;
+        close(own);
+        return error;
+    }
+    return ListOpened(listed, names);
+}
+
 }  // namespace native
 
 // A regular file is always ready; one that says otherwise is a kernel's that waits for events.

@@ -765,6 +765,10 @@ int ReopenDirectory(Handle, Handle&) {
     return EOPNOTSUPP;
 }
 
+int ListDirectoryIn(Handle, std::string&) {
+    return EOPNOTSUPP;
+}
+
 }  // namespace native
 
 // Windows's walks take no steps of their own, and meet no links of the host's alone.

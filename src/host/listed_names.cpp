@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/failure_note.h"
 #include "host/file_io.h"
+#include "host/path_walk.h"
+#include "host/run_codes.h"
+#include "host/walk_rule.h"
 
 namespace host {
 
@@ -50,9 +54,34 @@ struct Listing {
 // By host directory path, as the DOS path layer joins it.
 std::map<std::string, Listing> Listings;
 
+// The errno that a walk's failure stands for, as a listing by path would have failed.
+int WalkError(int code) {
+    if (code == kPathNotFound || code == kFileNotFound) return ENOENT;
+    if (code == kTooManyOpenFiles) return EMFILE;
+    return EACCES;
+}
+
+// A run as root lists a directory only where a path walk leads (path_walk.h).
+int ListWalked(const std::string& directory, std::string& text) {
+    FailureNote kept = LastFailure();  // a listing is a lookup: it notes nothing
+    OutputTarget walked;
+    int code = WalkPath(directory, WalkEnd::DirectoryToList, walked);
+    int error =
+        code != 0 ? WalkError(code) : file_io::ListDirectoryIn(walked.directory, directory, text);
+    LetGoOfTarget(walked);
+    if (kept.code == 0) {
+        ClearFailureNote();
+    } else {
+        NoteFailure(kept.code, kept.operation, kept.dosPath, kept.hostPath, kept.reason);
+    }
+    return error;
+}
+
 Listing MakeListing(const std::string& directory) {
     Listing listing;
-    listing.error = file_io::ListDirectory(directory, listing.text);
+    listing.error = file_io::RunningUser() == kRootOwner
+                        ? ListWalked(directory, listing.text)
+                        : file_io::ListDirectory(directory, listing.text);
     if (listing.error != 0) return listing;
     listing.listed = true;
     for (size_t start = 0; start < listing.text.size();

@@ -16,6 +16,10 @@ namespace {
 // As many links in a row as Linux follows.
 constexpr int kMaxLinks = 40;
 
+bool EndsInDirectory(WalkEnd end) {
+    return end == WalkEnd::Directory || end == WalkEnd::DirectoryToList;
+}
+
 std::string Joined(const std::string& directory, const std::string& name) {
     if (directory.empty() || directory == ".") return name;
     return directory == "/" ? "/" + name : directory + "/" + name;
@@ -144,7 +148,7 @@ int Follow(Walk& walk, file_io::Handle link, const file_io::FileInfo& info,
         walk.hostObject = true;
         return 0;
     }
-    if (last && walk.end != WalkEnd::Directory && NamesADirectory(target)) {
+    if (last && !EndsInDirectory(walk.end) && NamesADirectory(target)) {
         return Refuse(walk, kAccessDenied, "a symbolic link to a directory");
     }
     walk.from = info.owner;
@@ -187,7 +191,7 @@ int Hold(Walk& walk, OutputTarget& target) {
     Place& at = walk.at;
     target.directoryPath = at.path.empty() ? "." : at.path;
     target.directoryOwner = at.info.owner;
-    if (walk.end == WalkEnd::FileToRead) {
+    if (walk.end == WalkEnd::FileToRead || walk.end == WalkEnd::DirectoryToList) {
         if (!at.borrowed) {
             target.directory = at.handle;
             at.handle = file_io::kNoHandle;
@@ -231,7 +235,7 @@ int Run(Walk& walk, OutputTarget& target) {
             target.exists = false;
             return Hold(walk, target);
         }
-        if (error == ENOENT && last && walk.end != WalkEnd::Directory) {
+        if (error == ENOENT && last && !EndsInDirectory(walk.end)) {
             target.name = part;
             target.exists = false;
             return Hold(walk, target);
@@ -258,7 +262,7 @@ int Run(Walk& walk, OutputTarget& target) {
             continue;
         }
         if (info.kind == file_io::FileKind::Directory) {
-            if (last && walk.end != WalkEnd::Directory) {
+            if (last && !EndsInDirectory(walk.end)) {
                 file_io::LetGo(step);
                 return Refuse(walk, kAccessDenied, "a directory, not a file");
             }
@@ -266,7 +270,7 @@ int Run(Walk& walk, OutputTarget& target) {
             continue;
         }
         file_io::LetGo(step);
-        if (!last || walk.end == WalkEnd::Directory) {
+        if (!last || EndsInDirectory(walk.end)) {
             return Refuse(walk, kPathNotFound, path + " is not a directory");
         }
         target.name = part;
@@ -274,8 +278,7 @@ int Run(Walk& walk, OutputTarget& target) {
         target.info = info;
         return Hold(walk, target);
     }
-    if (walk.end != WalkEnd::Directory)
-        return Refuse(walk, kAccessDenied, "a directory, not a file");
+    if (!EndsInDirectory(walk.end)) return Refuse(walk, kAccessDenied, "a directory, not a file");
     target.name.clear();
     return Hold(walk, target);
 }
@@ -299,7 +302,7 @@ int WalkPath(const std::string& hostPath, WalkEnd end, OutputTarget& target) {
     walk.hostPath = hostPath;
     walk.end = end;
     target = OutputTarget{};
-    if (end != WalkEnd::Directory && NamesADirectory(hostPath)) {
+    if (!EndsInDirectory(end) && NamesADirectory(hostPath)) {
         return Refuse(walk, kAccessDenied, "a directory, not a file");
     }
     if (int code = Start(walk, IsAbsoluteHostPath(hostPath))) return code;

@@ -21,6 +21,7 @@ enum class WalkEnd {
                   // making, replacing and listing files in it and for syncing
     FileToRead,   // the same, its directory held for opening the file alone
     Directory,    // the last component is a directory, held for opening files in it
+    DirectoryToList,  // the same, held for listing it alone
 };
 
 // Walks a host path. For a file the target holds the directory of the last component and what is at
