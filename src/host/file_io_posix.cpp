@@ -115,6 +115,20 @@ int ListOpened(DIR* directory, std::string& names) {
     return 0;
 }
 
+// The listing reads through a descriptor of its own, which closedir gives back.
+int ListThrough(Handle directory, std::string& names) {
+    int own =
+        Uninterrupted([&] { return openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (own < 0) return errno;
+    DIR* listed = fdopendir(own);
+    if (listed == nullptr) {
+        int error = errno;
+        close(own);
+        return error;
+    }
+    return ListOpened(listed, names);
+}
+
 }  // namespace
 
 namespace native {
@@ -295,16 +309,7 @@ int ListDirectory(const std::string& path, std::string& names) {
 }
 
 int ListDirectoryIn(Handle directory, std::string& names) {
-    int own =
-        Uninterrupted([&] { return openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (own < 0) return errno;
-    DIR* listed = fdopendir(own);
-    if (listed == nullptr) {
-        int error = errno;
-        close(own);
-        return error;
-    }
-    return ListOpened(listed, names);
+    return ListThrough(directory, names);
 }
 
 }  // namespace native
@@ -376,17 +381,8 @@ int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& 
 
 int ListIn(Handle directory, std::vector<std::string>& names) {
     names.clear();
-    // The listing reads through a descriptor of its own, which closedir gives back.
-    int own = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0) return errno;
-    DIR* listed = fdopendir(own);
-    if (listed == nullptr) {
-        int error = errno;
-        close(own);
-        return error;
-    }
     std::string text;
-    if (int error = ListOpened(listed, text)) return error;
+    if (int error = ListThrough(directory, text)) return error;
     native::AppendNames(text, names);
     return 0;
 }

@@ -54,6 +54,18 @@ int CheckKind(const std::string& hostPath, file_io::Handle& opened, FileKinds ki
     return 0;
 }
 
+// CheckKind for a file opened at the end of a walk, which must be the very file the walk found
+// there (walked; none when the file was opened by its path).
+int CheckWalked(const std::string& hostPath, file_io::Handle& opened, FileKinds kinds,
+                const file_io::FileInfo& walked, file_io::Handle& handle, file_io::FileInfo& info) {
+    if (int code = CheckKind(hostPath, opened, kinds, handle, info)) return code;
+    if (walked.inode == 0 || (walked.device == info.device && walked.inode == info.inode)) {
+        return 0;
+    }
+    file_io::LetGo(handle);
+    return SwappedMeanwhile(hostPath);
+}
+
 // As root, the file by a walk that judges every step (walked: what the walk found there), the
 // entry at its end opened without following a link; else as the host finds it.
 int OpenForReading(const std::string& hostPath, file_io::Handle& opened,
@@ -90,14 +102,8 @@ int OpenChecked(const std::string& hostPath, FileKinds kinds, file_io::Handle& h
     file_io::Handle opened = file_io::kNoHandle;
     file_io::FileInfo walked;
     if (int code = OpenForReading(hostPath, opened, walked)) return code;
-    if (int code = CheckKind(hostPath, opened, kinds, handle, info)) return code;
-    int code = 0;
-    if (walked.inode != 0 && (walked.device != info.device || walked.inode != info.inode)) {
-        code = SwappedMeanwhile(hostPath);
-    }
-    if (code == 0 && kinds == FileKinds::Configuration) {
-        code = CheckConfigurationOwner(info, hostPath);
-    }
+    if (int code = CheckWalked(hostPath, opened, kinds, walked, handle, info)) return code;
+    int code = kinds == FileKinds::Configuration ? CheckConfigurationOwner(info, hostPath) : 0;
     if (code == 0) code = TakeRightsOfSteeringFile(info, hostPath);
     if (code != 0) file_io::LetGo(handle);
     return code;
@@ -120,14 +126,7 @@ int OpenWalkedEntry(const DosDirectory& directory, const std::string& entry,
             refused = RefusedByTheRule();
             return code;
         }
-        if (int code = CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info)) {
-            return code;
-        }
-        if (walked.device != info.device || walked.inode != info.inode) {
-            file_io::LetGo(handle);
-            return SwappedMeanwhile(hostPath);
-        }
-        return 0;
+        return CheckWalked(hostPath, opened, FileKinds::RegularOnly, walked, handle, info);
     }
     int error = file_io::OpenIn(directory.handle, entry, file_io::OpenMode::Read, opened);
     if (error == ENOENT) return NoteFailure(kFileNotFound, "", "", hostPath, "no such file");
@@ -164,14 +163,7 @@ int OpenWalkedEntry(const DosDirectory& directory, const std::string& entry,
     }
     LetGoOfTarget(target);
     if (code != 0) return code;
-    if (int failed = CheckKind(hostPath, opened, FileKinds::RegularOnly, handle, info)) {
-        return failed;
-    }
-    if (walked.device != info.device || walked.inode != info.inode) {
-        file_io::LetGo(handle);
-        return SwappedMeanwhile(hostPath);
-    }
-    return 0;
+    return CheckWalked(hostPath, opened, FileKinds::RegularOnly, walked, handle, info);
 }
 
 // A walked directory's entry that is name ignoring case: the name as given when it is there,
