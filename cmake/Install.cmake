@@ -28,16 +28,19 @@ set(POSTPEAK_MAN_BUILT)
 foreach(page IN LISTS POSTPEAK_MAN_PAGES)
   get_filename_component(name ${page} NAME)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${name})
+  # The header's version is the project's.
+  set(page_text ${CMAKE_BINARY_DIR}/man/${name})
+  configure_file(${page} ${page_text} @ONLY)
   if(POSTPEAK_GZIP)
     set(built ${CMAKE_BINARY_DIR}/man/${name}.gz)
     add_custom_command(OUTPUT ${built}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-      COMMAND ${POSTPEAK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/${page} > ${built}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${page}
+      COMMAND ${POSTPEAK_GZIP} -9nc ${page_text} > ${built}
+      DEPENDS ${page_text}
       COMMENT "Compressing ${page}"
       VERBATIM)
   else()
-    set(built ${PROJECT_SOURCE_DIR}/${page})
+    set(built ${page_text})
   endif()
   list(APPEND POSTPEAK_MAN_BUILT ${built})
   install(FILES ${built} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})

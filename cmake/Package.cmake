@@ -1,4 +1,5 @@
-# The Debian package: cpack -G DEB in the build tree gives postpeak_2.2_<arch>.deb.
+# The Debian package: cpack -G DEB in the build tree gives postpeak_<version>_<arch>.deb, of the
+# project's version.
 set(CPACK_PACKAGE_NAME postpeak)
 set(CPACK_PACKAGE_VENDOR "The PostPeak developers")
 # example.org is reserved for examples; lintian rejects localhost and a maintainer without one.

@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 
 namespace {
 

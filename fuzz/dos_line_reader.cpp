@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/text_file.h"
+#include "host/files/text_file.h"
 #include "support.h"
 
 namespace {

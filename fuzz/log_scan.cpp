@@ -19,7 +19,7 @@
 #include "counting/log_text.h"
 #include "counting/name_index.h"
 #include "counting/post_count.h"
-#include "host/text_file.h"
+#include "host/files/text_file.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/text_file.h"
+#include "host/files/text_file.h"
 
 namespace fuzz_support {
 

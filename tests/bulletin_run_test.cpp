@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 #include "support/fixture.h"
 #include "support/posix_only.h"
 #include "support/program_run.h"

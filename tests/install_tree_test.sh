@@ -53,10 +53,10 @@ cmp "$source/examples/postpeak.cfg" "$root/$doc/examples/postpeak.cfg" ||
 for page in man1/postpeak.1 man5/postpeak.cfg.5; do
     installed=$root/opt/postpeak/share/man/$page$man
     if [ -n "$man" ]; then
-        gzip -dc "$installed" | cmp - "$source/man/$(basename "$page")" ||
-            fail "$page$man does not unpack to its source"
+        gzip -dc "$installed" | cmp - "$build/man/$(basename "$page")" ||
+            fail "$page$man does not unpack to the page made from its source"
     else
-        cmp "$installed" "$source/man/$(basename "$page")" || fail "$page differs"
+        cmp "$installed" "$build/man/$(basename "$page")" || fail "$page differs"
     fi
 done
 

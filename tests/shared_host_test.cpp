@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/file_io.h"
+#include "host/os/file_io.h"
 #include "support/fixture.h"
 #include "support/posix_only.h"
 #include "support/program_run.h"

@@ -4,7 +4,8 @@
 
 #include "bbsdata/counted_field.h"
 #include "bbsdata/node_status.h"
-#include "host/failure_note.h"
+#include "host/files/failure_note.h"
+#include "host/files/path_on_host.h"
 #include "run/config.h"
 #include "support/run_error.h"
 

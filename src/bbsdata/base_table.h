@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/record_file.h"
+#include "host/files/record_file.h"
 
 // The four fields of a BoardRecord that the run uses.
 struct BoardFields {

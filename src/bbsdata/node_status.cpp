@@ -1,8 +1,8 @@
 #include "bbsdata/node_status.h"
 
 #include "bbsdata/counted_field.h"
-#include "host/files_read.h"
-#include "host/record_file.h"
+#include "host/files/files_read.h"
+#include "host/files/record_file.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
 #include "support/console.h"

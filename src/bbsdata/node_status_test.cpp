@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/listed_names.h"
+#include "host/files/listed_names.h"
 #include "run/config.h"
 #include "support/console.h"
 #include "support/fixture.h"

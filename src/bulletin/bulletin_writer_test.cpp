@@ -8,7 +8,7 @@
 
 #include "bbsdata/base_table.h"
 #include "bbsdata/node_status.h"
-#include "host/files_read.h"
+#include "host/files/files_read.h"
 #include "run/config.h"
 #include "support/fixed_clock.h"
 #include "support/fixture.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/text_file.h"
+#include "host/files/text_file.h"
 
 namespace log_text {
 

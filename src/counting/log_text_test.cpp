@@ -14,7 +14,7 @@
 #include "counting/log_scanner.h"
 #include "counting/name_index.h"
 #include "counting/post_count.h"
-#include "host/text_file.h"
+#include "host/files/text_file.h"
 #include "support/fixture.h"
 #include "support/slot_names.h"
 

@@ -21,8 +21,10 @@ void ScanLogLine(std::string_view line) {
     CountPostLine(line, marker);
 }
 
+#ifdef POSTPEAK_TEST_HOOKS
 void CountPost() {
     name_index::CountName(CurrentBaseName);
 }
+#endif
 
 }  // namespace post_count

@@ -12,8 +12,10 @@ extern std::string CurrentBaseName;
 
 // One line as read (at most 255 characters): a post line sets CurrentBaseName and counts it.
 void ScanLogLine(std::string_view line);
-// Adds one to every slot whose name is CurrentBaseName.
+#ifdef POSTPEAK_TEST_HOOKS
+// Adds one to every slot whose name is CurrentBaseName, as a post line does. The test build's only.
 void CountPost();
+#endif
 
 // A line known to hold the post marker first at marker, within the characters examined: sets
 // CurrentBaseName and counts it.

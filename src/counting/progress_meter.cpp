@@ -1,6 +1,6 @@
 #include "counting/progress_meter.h"
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 
 namespace progress_meter {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/cp437.h"
+#include "host/screen/cp437.h"
 #include "run/identity.h"
 #include "support/colour_writer.h"
 #include "support/console.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/cp437.h"
-#include "host/files_read.h"
-#include "host/text_file.h"
+#include "host/files/files_read.h"
+#include "host/files/text_file.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/run_error.h"
@@ -264,6 +264,13 @@ void ReadConfiguration() {
     } while (!atEnd);
     run_error::CheckOutcome(host::CloseText(file));
     host::NoteFileNamed(Settings.OUTPUTFILE);  // never the error report's
+}
+
+std::vector<std::string_view> KeywordWords() {
+    std::vector<std::string_view> words(std::size(kKeywords));
+    std::transform(std::begin(kKeywords), std::end(kKeywords), words.begin(),
+                   [](const Keyword& keyword) { return keyword.word; });
+    return words;
 }
 
 }  // namespace config

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Board flag characters, codes 64 ("@") to 95 ("_"), as 32 membership bits.
 struct FlagSet {
@@ -55,6 +56,9 @@ void SetDefaultSettings();
 // Applies one configuration line as read (not yet upper-cased). With the line's number (from 1),
 // a line that does not say what it seems to is also warned of (support/warnings.h).
 void ApplyConfigurationLine(const std::string& line, int lineNumber = 0);
+
+// The keywords of a configuration line, in the order they are tested.
+std::vector<std::string_view> KeywordWords();
 
 std::string ValueAfterBlank(std::string_view line);
 int16_t TextToInt(std::string_view text);

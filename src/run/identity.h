@@ -1,4 +1,6 @@
-// Who the program is: shown in the banner and written into the bulletin.
+// Who the program is: shown in the banner and written into the bulletin, byte for byte whatever the
+// build's version (CMake's project VERSION, which --version, the package and the manual pages
+// name).
 #pragma once
 
 namespace identity {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/dos_path.h"
-#include "run/identity.h"
+#include "host/files/dos_path.h"
 #include "run/run_driver.h"
 
 // The build's commit, from CMake; empty for a build from sources outside git.
@@ -73,7 +72,7 @@ More in postpeak(1) and postpeak.cfg(5).
 }
 
 std::string VersionText() {
-    std::string text = std::string("postpeak ") + identity::ProgramVersion;
+    std::string text = std::string("postpeak ") + POSTPEAK_VERSION;
     std::string_view commit = POSTPEAK_COMMIT;
     // cppcheck-suppress knownConditionTrueFalse ; the build decides, and cppcheck sees none
     if (!commit.empty()) text += " (commit " + std::string(commit) + ")";

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "host/failure_note.h"
-#include "host/run_codes.h"
-#include "host/terminal.h"
+#include "host/files/failure_note.h"
+#include "host/os/run_codes.h"
+#include "host/screen/terminal.h"
 #include "run/info_request.h"
 #include "run/run_driver.h"
 #include "support/console.h"

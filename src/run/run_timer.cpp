@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "host/clock.h"
+#include "host/os/clock.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 

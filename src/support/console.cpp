@@ -1,6 +1,7 @@
 #include "support/console.h"
 
-#include "host/terminal.h"
+#include "host/os/terminal_control.h"
+#include "host/screen/terminal.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/screen_cells.h"
+#include "host/screen/screen_cells.h"
 
 namespace console {
 

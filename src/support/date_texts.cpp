@@ -1,6 +1,6 @@
 #include "support/date_texts.h"
 
-#include "host/clock.h"
+#include "host/os/clock.h"
 #include "support/colour_writer.h"
 
 namespace date_texts {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/clock.h"
+#include "host/os/clock.h"
 #include "support/fixed_clock.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "host/cp437.h"
-#include "host/files_read.h"
-#include "host/log_append.h"
-#include "host/run_codes.h"
+#include "host/files/files_read.h"
+#include "host/files/log_append.h"
+#include "host/os/run_codes.h"
+#include "host/screen/cp437.h"
 #include "support/colour_writer.h"
 #include "support/console.h"
 #include "support/date_texts.h"

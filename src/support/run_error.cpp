@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/run_codes.h"
+#include "host/os/run_codes.h"
 #include "support/console.h"
 
 namespace run_error {

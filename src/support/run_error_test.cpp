@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run_codes.h"
+#include "host/os/run_codes.h"
 #include "support/console.h"
 #include "support/fixture.h"
 #include "support/run_end.h"

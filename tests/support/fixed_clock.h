@@ -1,6 +1,6 @@
 // Unit tests link this clock in place of the host's, so that dates and times are known.
 #pragma once
 
-#include "host/clock.h"
+#include "host/os/clock.h"
 
 void SetFixedClock(const host::ClockReading& reading);

@@ -7,7 +7,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "host/win32_text.h"
+#include "host/os/win32_text.h"
 #include "support/fixture.h"
 #include "support/program_run.h"
 

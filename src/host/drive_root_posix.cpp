@@ -1,9 +1,0 @@
-#include "host/drive_root.h"
-
-namespace host {
-
-std::string UnmappedDriveRoot(char) {
-    return std::string();
-}
-
-}  // namespace host
