@@ -1,5 +1,6 @@
 #include "host/files/dos_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -58,11 +59,12 @@ int FindEntry(const std::string& directory, const std::string& name, std::string
         return 0;
     }
     std::vector<std::string> matches = ListedEntries(ListedDirectory(directory), name);
-    for (const std::string& match : matches) {
-        if (match != name && (!judged || StepAllowed(listed, HostPathIn(directory, match)))) {
-            found = match;
-            return 0;
-        }
+    auto allowed = std::find_if(matches.begin(), matches.end(), [&](const std::string& match) {
+        return match != name && (!judged || StepAllowed(listed, HostPathIn(directory, match)));
+    });
+    if (allowed != matches.end()) {
+        found = *allowed;
+        return 0;
     }
     // None allowed: the one the walk then refuses, saying why.
     if (exact) {

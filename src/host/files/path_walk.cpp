@@ -253,8 +253,8 @@ int Run(Walk& walk, OutputTarget& target) {
                 target.name = part;
                 target.exists = true;
                 target.followedByHost = true;
-                if (int error = file_io::ProbeFollowingIn(walk.at.handle, part, target.info)) {
-                    return HostRefusal(walk, error);
+                if (int failed = file_io::ProbeFollowingIn(walk.at.handle, part, target.info)) {
+                    return HostRefusal(walk, failed);
                 }
                 return Hold(walk, target);
             }
