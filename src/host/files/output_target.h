@@ -23,9 +23,9 @@ struct OutputTarget {
 
 // Finds the target of a host path. On POSIX the path is walked a component at a time
 // (path_walk.h): no step from what one account owns to what another owns, unless root owns the
-// first, and a symbolic link at the name followed only to a name that exists. On Windows a link
-// at the name is followed only when it belongs to the running user or to the owner of the folder
-// that holds it (output_target_links.cpp). Returns 0, or the run-time error code with nothing
+// first, and a symbolic link at the name followed only to a name that exists. On Windows, which
+// takes no step alone, a link at the name is followed only when it belongs to the running user
+// or to the owner of the folder that holds it. Returns 0, or the run-time error code with nothing
 // held: 3 when a directory on the way is not there, 5 for a step or link that is not followed or
 // a name that is a directory.
 int FindOutputTarget(const std::string& hostPath, OutputTarget& target);
