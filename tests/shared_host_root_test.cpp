@@ -486,6 +486,20 @@ TEST(RootRunPathWalk, SysopLogBehindAnotherAccountsLinkIsMissing) {
     EXPECT_TRUE(Contains(outcome.errors, "uid 4242")) << outcome.errors;
 }
 
+// The configuration piped in, as "cat postpeak.cfg | postpeak /dev/stdin": the walk meets the
+// link of /proc/self/fd that names a pipe, which only the host can follow, and reads it.
+TEST(RootRunPathWalk, ConfigurationFromStandardInputsPipeIsRead) {
+    REQUIRE_ROOT_AND_SETPRIV();
+    CronTree tree(0);
+    program_run::Options options = tree.Options();
+    options.binary = "/bin/sh";
+    options.arguments = {"-c", "cat postpeak.cfg | \"$0\" /dev/stdin",
+                         program_run::Program(tree.Options())};
+    program_run::Outcome outcome = program_run::Run(options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE(IsNewBulletin(tree.Bulletin()));
+}
+
 // ---- RUNERROR.LOG and the BBS's files ---------------------------------------------------------
 
 // Where standard error says a run opened a file, from a run that records its operations: the
