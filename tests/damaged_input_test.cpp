@@ -16,14 +16,7 @@
 #include "support/fixture.h"
 #include "support/program_run.h"
 #include "support/sample_bbs.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define POSTPEAK_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POSTPEAK_TEST_UNDER_ASAN 1
-#endif
-#endif
+#include "support/under_asan.h"
 
 namespace {
 

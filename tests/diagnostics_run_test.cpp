@@ -139,6 +139,26 @@ const Told kFailures[] = {
      {},
      {"postpeak.cfg"},
      "/dev/full"},
+    // DOS opens its device for a device name, whatever its extension: never a file to write, nor
+    // a port; a missing directory or a device name for one is no directory.
+    {"BulletinIsADosDevice",
+     nullptr,
+     {"OUTPUTFILE C:\\POD\\com1.asc"},
+     5,
+     "PostPeak: run-time error 5: File access denied: creating C:\\POD\\COM1.ASC (a DOS device "
+     "name)\n"},
+    {"BulletinInAMissingDirectoryUnderADeviceName",
+     nullptr,
+     {"OUTPUTFILE C:\\POD\\BULL\\NUL.ASC"},
+     3,
+     "PostPeak: run-time error 3: Path not found: creating C:\\POD\\BULL\\NUL.ASC (host "
+     "{root}/c/pod/BULL/NUL.ASC: no directory pod/BULL)\n"},
+    {"BulletinInADirectoryOfADeviceName",
+     [](const Bbs& bbs) { fixture::MakeDirectoryAsNamed(bbs.root() + "/c/pod/con"); },
+     {"OUTPUTFILE C:\\POD\\CON\\TOP.ASC"},
+     3,
+     "PostPeak: run-time error 3: Path not found: creating C:\\POD\\CON\\TOP.ASC (host "
+     "{root}/c/pod/CON/TOP.ASC: CON is a DOS device name)\n"},
     // The failure is what the sysop must mend first; the warnings wait for a run that succeeds.
     {"NoWarningsAfterAFailure",
      [](const Bbs& bbs) { fs::remove(bbs.HostDirectory(1) + "/mboards.dat"); },
@@ -281,6 +301,34 @@ const Told kWarnings[] = {
      {"NUMBASES"},
      0,
      kWarning + "line 5: NUMBASES has no value: 0 used\n" + kEmpty + "NUMBASES is 0\n"},
+    // A node directory under a DOS name in code page 437 (N\x99DE2, NÖDE2) that the emulator keeps
+    // in UTF-8.
+    {"NodeDirectoryNamedInCodePage437",
+     [](const Bbs& bbs) {
+         fs::rename(bbs.HostDirectory(2), fs::u8path(bbs.root() + "/c/pod/N\xC3\x96"
+                                                                  "DE2"));
+         fixture::WriteFile(bbs.root() + "/postpeak.cfg",
+                            "NODE1BBSDIR C:\\POD\\NODE1\\\nNODE2BBSDIR C:\\POD\\N\x99"
+                            "DE2\\\n"
+                            "USEECHO\nOUTPUTFILE C:\\POD\\BULLETIN.TXT\n");
+         fixture::WriteFile(bbs.root() + "/c/pod/made/status.dat",
+                            fixture::StatusRecord("",
+                                                  "C:\\POD\\N\x99"
+                                                  "DE2\\"));
+         fs::rename(bbs.root() + "/c/pod/made/status.dat",
+                    fs::u8path(bbs.root() + "/c/pod/N\xC3\x96"
+                                            "DE2/status.dat"));
+     },
+     {},
+     0,
+     ""},
+    // As DOS, NUL takes the bulletin and keeps nothing.
+    {"BulletinToTheNulDevice",
+     nullptr,
+     {"OUTPUTFILE C:\\POD\\NUL.ASC"},
+     0,
+     kWarning + "no bulletin is written: C:\\POD\\NUL.ASC is DOS's device NUL, which discards "
+                "it\n"},
     {"TooManyWarnings", nullptr, ManyLines(25), 0, ManyWarnings()},
 };
 
@@ -466,5 +514,39 @@ INSTANTIATE_TEST_SUITE_P(
         NotAsked{"NotTheOnlyWord", {"--help", "x"}, nullptr, 2, "--HELP"},
         NotAsked{"AfterAConfiguration", {"postpeak.cfg", "--help"}, nullptr, 0, "POSTPEAK.CFG"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Bytes a terminal takes for controls ---
+
+// A host name carries what it likes: an escape, DEL, the 8-bit CSI (0x9B) raw and as U+009B, a
+// byte that is no UTF-8 at all. Standard error shows each as "?", whatever the locale; a UTF-8
+// locale keeps the rest of UTF-8 (an accented letter), any other locale has ASCII alone.
+TEST(HostNamesOnStandardError, CarryNoTerminalControls) {
+#ifndef _WIN32  // names of any bytes; Windows's are UTF-16
+    struct Case {
+        const char* locale;
+        const char* shown;
+    };
+    const std::string kName = "x\x1b[31m\x7f\xc2\x9b\x9b\xff\xc3\xa9y";
+    for (const Case& c : {Case{"C.UTF-8", "x?[31m????\xc3\xa9y"}, Case{"C", "x?[31m?????y"}}) {
+        SCOPED_TRACE(c.locale);
+        fixture::TempDir dir;
+        Bbs bbs(dir / kName);
+        bbs.AddNode(1);  // and no MBOARDS.DAT
+        bbs.WriteConfig({1});
+        program_run::Outcome outcome = program_run::Run(
+            {.workingDirectory = dir / kName,
+             .arguments = {"postpeak.cfg"},
+             .environment = {{"POSTPEAK_DRIVE_C", dir / (kName + "/c")}, {"LC_ALL", c.locale}},
+             .shortPause = true});
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.errors,
+                  "PostPeak: run-time error 2: File not found: opening C:\\POD\\NODE1\\MBOARDS.DAT "
+                  "(host " +
+                      dir.path() + "/" + c.shown + "/c/pod/node1/MBOARDS.DAT: no such file)\n");
+    }
+#else
+    GTEST_SKIP() << "needs a POSIX host: names of any bytes";
+#endif
+}
 
 }  // namespace

@@ -164,9 +164,10 @@ struct Exception {
 // directory cannot be held open: its logs are opened by their paths.
 // The bulletin: a directory that is not there is 3; one that takes no new file has the bulletin
 // written in place; a lock or a mode or owner not given changes nothing for the run; a sync of the
-// directory comes after the new bulletin has its name. Under a temporary name the new file is
-// asked what it is, to see that the name is still its own (another run's clean-up might have
-// taken it): where that cannot be told, it is taken for its own.
+// directory comes after the new bulletin has its name, and so does the close of the new file,
+// which keeps its lock until then (another run's clean-up must not take it). Under a temporary
+// name the new file is asked what it is, to see that the name is still its own (another run's
+// clean-up might have taken it): where that cannot be told, it is taken for its own.
 // RUNERROR.LOG: every failure breaks the report (an existing log that cannot be continued keeps
 // its entries) but these: its lock is not needed to keep the entry whole, and a log that vanishes
 // between the look and the open is looked for again (see ErrorLogOpenMeaning).
@@ -177,6 +178,7 @@ const Exception kExceptions[] = {
     {Kind::Directory, "open", nullptr, Meaning::OpenedByPath, 0},
     {Kind::BulletinDirectory, "open", "ENOENT", Meaning::EndsRun, 3},
     {Kind::BulletinDirectory, "flush", nullptr, Meaning::FailsAfterPlacing, 0},
+    {Kind::Bulletin, "close", nullptr, Meaning::FailsAfterPlacing, 0},
     {Kind::Bulletin, "create", "EACCES", Meaning::Ignored, 0},
     {Kind::Bulletin, "lock", nullptr, Meaning::Ignored, 0},
     {Kind::Bulletin, "permissions", nullptr, Meaning::Ignored, 0},

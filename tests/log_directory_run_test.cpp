@@ -180,4 +180,29 @@ TEST_F(LowerCaseLogs, TheTightestLimitOnOpenFilesThatLetsARunEndWellCountsEveryL
     EXPECT_EQ(fixture::ReadFile(bbs_.BulletinPath()), bulletin) << "limit " << tightest;
 }
 
+// A NUL inside a node's log directory (C:\POD\NODE2\<NUL>\): DOS ends a path at its first NUL, so
+// every log's name after it is lost and its open fails. The node's logs count as missing, and the
+// warning names the node and the NUL; another node's logs are counted as ever.
+TEST(LogDirectoryWithANul, CountsAsMissing) {
+    fixture::TempDir dir;
+    sample_bbs::Bbs bbs(dir.path());
+    bbs.AddNode(1);
+    bbs.AddNode(2);
+    const std::string withNul = sample_bbs::Bbs::DosDirectory(2) + std::string(1, '\0') + "\\";
+    fixture::WriteFile(bbs.HostDirectory(2) + "/status.dat", fixture::StatusRecord("", withNul));
+    bbs.SetBoards({{.name = "General"}, {.name = "Chat"}});
+    bbs.WriteLog(1, 0, {fixture::PostLine("General")});
+    bbs.WriteLog(2, 0, {fixture::PostLine("Chat"), fixture::PostLine("General")});
+    bbs.WriteConfig({1, 2}, {"LASTLOG 0"});
+
+    program_run::Outcome outcome = bbs.Run();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(sample_bbs::RankedCounts(fixture::ReadFile(bbs.BulletinPath())),
+              (std::map<std::string, int>{{"General", 1}}));
+    EXPECT_NE(outcome.errors.find("PostPeak: warning: node 2 "), std::string::npos)
+        << outcome.errors;
+    EXPECT_NE(outcome.errors.find("NUL"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("node 1"), std::string::npos) << outcome.errors;
+}
+
 }  // namespace

@@ -661,14 +661,11 @@ TEST(ConcurrentErrorLog, ALockHeldForEverDelaysTheEntryOnly) {
 
 // The configuration is a file or a pipe; a device that never ends once kept the run busy for ever.
 TEST(NoHang, ConfigurationThatIsADeviceIsRefused) {
+    POSTPEAK_SKIP_ON_WINDOWS("a device a path can name (every Windows path is a file's, \\\\?\\)");
     SharedBbs bbs;
     program_run::Options options = bbs.FaultOptions();
-#ifdef _WIN32  // the null device by its name, which every folder has
-    options.arguments = {"C:\\NUL"};
-#else
     fs::remove(bbs.ConfigPath());
     fs::create_symlink("/dev/zero", bbs.ConfigPath());
-#endif
     options.timeoutSeconds = 10;
     program_run::Outcome outcome = program_run::Run(options);
     EXPECT_EQ(outcome.signal, 0) << "the run had to be killed";

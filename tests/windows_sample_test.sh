@@ -58,20 +58,39 @@ program() {
     fi
 }
 
+# The names in a directory, sorted, each in UTF-8: a name that is no UTF-8 is taken as code page
+# 437, as the Linux build keeps a DOS name it makes (the Windows build makes it in UTF-16).
+names_of() {
+    ls -A "$1" | while IFS= read -r name; do
+        if printf '%s' "$name" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+            printf '%s\n' "$name"
+        else
+            printf '%s' "$name" | iconv -f CP437 -t UTF-8
+            echo
+        fi
+    done | LC_ALL=C sort
+}
+
 # run HOST [ARGUMENT...]: runs HOST's build on the tree with the faults of FAULT, keeping what it
-# showed and wrote as HOST.*; the tree's bulletin is put back as it was before, for the other one.
+# showed and wrote as HOST.*; the tree's bulletin (BULLETIN, a pattern, when the configuration
+# names another) is put back as it was before, for the other one.
 run() {
     host=$1
     rm -f "$work/$host".*
-    [ -f "$bulletin" ] && cp -p "$bulletin" "$work/before.bulletin"
+    rm -rf "$work/before"
+    mkdir "$work/before"
+    cp -pR "$tree/c/pod/bullets/." "$work/before"
     status=0
     (cd "$tree" && POSTPEAK_PAUSE_MS=0 POSTPEAK_FAULT=${FAULT:-} \
         program "$@" >"$work/$host.screen" 2>"$work/$host.errors" </dev/null) || status=$?
     echo "$status" >"$work/$host.status"
-    if [ -f "$bulletin" ]; then mv "$bulletin" "$work/$host.bulletin"; fi
-    if [ -f "$work/before.bulletin" ]; then mv "$work/before.bulletin" "$bulletin"; fi
+    for written in ${BULLETIN:-$bulletin}; do
+        if [ -f "$written" ]; then cp "$written" "$work/$host.bulletin"; fi
+    done
     if [ -f "$tree/RUNERROR.LOG" ]; then mv "$tree/RUNERROR.LOG" "$work/$host.log"; fi
-    ls -A "$tree/c/pod/bullets" >"$work/$host.names"
+    names_of "$tree/c/pod/bullets" >"$work/$host.names"
+    rm -rf "$tree/c/pod/bullets"
+    mv "$work/before" "$tree/c/pod/bullets"
 }
 
 # Standard error with the tree's place on either host as ROOT, and each host part of a line
@@ -162,6 +181,39 @@ printf "yesterday's bulletin\r\n" >"$bulletin"
 BUILD=faults FAULT=flush:1:ENOSPC compare "disk full at the bulletin" 'C:\POD\POSTPEAK.CFG'
 fresh_tree
 BUILD=faults FAULT=rename:1:EXDEV compare "a bulletin not put in place" 'C:\POD\POSTPEAK.CFG'
+
+# set_line KEYWORD VALUE: the configuration's line of KEYWORD says VALUE (bytes as printf's %b).
+set_line() {
+    value=$(printf '%b' "$2" | sed 's/[\\&|]/\\&/g')
+    LC_ALL=C sed -e "s|^$1 .*\r\$|$1 $value\r|" "$config" >"$config.new"
+    mv "$config.new" "$config"
+}
+
+# Names in code page 437, as the BBS writes them: a node directory that the emulator keeps in
+# UTF-8 (as newer ones do) under a DOS name with an O umlaut, its logs' directory in it named so
+# in STATUS.DAT too, and a bulletin named with an o umlaut, new and then in place of one the
+# emulator keeps so.
+fresh_tree
+mv "$tree/c/pod/node2" "$tree/c/pod/N$(printf '\303\226')DE2"
+set_line NODE2BBSDIR 'C:\\POD\\N\0231DE2'
+LC_ALL=C sed -i 's/C:\\POD\\NODE2\\LOGS/C:\\POD\\N\x99DE2\\LOGS/' \
+    "$tree/c/pod/N$(printf '\303\226')DE2/STATUS.DAT"
+set_line OUTPUTFILE 'C:\\POD\\BULLETS\\T\0224P.ASC'
+BULLETIN="$tree/c/pod/bullets/T*P.ASC" compare "code page 437 names" 'C:\POD\POSTPEAK.CFG'
+printf "yesterday's bulletin\r\n" >"$tree/c/pod/bullets/T$(printf '\303\266')P.ASC"
+BULLETIN="$tree/c/pod/bullets/T*P.ASC" \
+    compare "code page 437 names, the bulletin replaced" 'C:\POD\POSTPEAK.CFG'
+
+# DOS device names as the bulletin: NUL discards it, the others are no file to write, in any case
+# and with any extension; a directory that is missing or is a device name is no directory, even
+# where the host has a folder of that name.
+for output in 'NUL.ASC' 'nul' 'CON' 'aux.asc' 'COM1.ASC' 'LPT9.TXT' 'PRN' 'NOSUCH\\NUL.ASC' \
+    'CON\\TOPPOSTS.ASC'; do
+    fresh_tree
+    mkdir "$tree/c/pod/bullets/CON"
+    set_line OUTPUTFILE "C:\\\\POD\\\\BULLETS\\\\$output"
+    BUILD=faults compare "device name $output as the bulletin" 'C:\POD\POSTPEAK.CFG'
+done
 
 echo "$cases trees compared"
 exit "$failed"

@@ -88,6 +88,10 @@ void WriteBulletin() {
     // Written through the log scanner's buffer, which no log holds any more.
     run_error::CheckOutcome(host::CreateTextReplacing(
         bulletin, s.OUTPUTFILE, log_scanner::FileTextBuffer, log_scanner::kFileTextBufferSize));
+    if (bulletin.discarded) {
+        warnings::Note("no bulletin is written: " + host::Cp437Text(s.OUTPUTFILE) +
+                       " is DOS's device NUL, which discards it");
+    }
     console::SetTextColour(14);
     if (s.TITLESTR == "UNDEFINED") {
         // The configuration's title setting takes the default title.

@@ -58,9 +58,33 @@ bool Absent(int code) {
     return code == kFileNotFound || code == kPathNotFound || code == kInvalidDrive;
 }
 
+// DOS ends a path at its first NUL: with one in the log directory no log's name reaches the
+// open, which fails, so that the node's logs are all missing.
+bool HasNul(const std::string& directory) {
+    return directory.find('\0') != std::string::npos;
+}
+
+// The directory with each NUL shown as <NUL>.
+std::string ShownWithNuls(const std::string& directory) {
+    std::string shown;
+    size_t start = 0;
+    for (size_t nul; (nul = directory.find('\0', start)) != std::string::npos; start = nul + 1) {
+        shown += host::Cp437Text(directory.substr(start, nul - start)) + "<NUL>";
+    }
+    return shown + host::Cp437Text(directory.substr(start));
+}
+
 void NoteLogsFound(const LogsFound& found) {
     const RunSettings& s = config::Settings;
     std::string node = "node " + colour_writer::IntToText(node_status::NodeNumber);
+    if (HasNul(node_status::LogDirectory)) {
+        std::string names = LogFileName(s.FIRSTLOG);
+        if (s.LASTLOG != s.FIRSTLOG) names += " to " + LogFileName(s.LASTLOG);
+        warnings::Note(node + " has no sysop log " + names + ": its log directory " +
+                       ShownWithNuls(node_status::LogDirectory) +
+                       " holds a NUL, where DOS ends a path, so no log's name follows it");
+        return;
+    }
     if (found.unreadable == 1) {
         warnings::Note(node + ": sysop log " + host::FailureText(found.firstUnreadable) +
                        " could not be read; it counts as a day without posts");
@@ -115,6 +139,7 @@ void ScanNodeLogs() {
     LogsFound found;
     // The logs' directory, resolved for the first log and held until the node's scan ends.
     host::DosDirectory logDirectory;
+    const bool nameLost = HasNul(node_status::LogDirectory);
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
         colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
@@ -122,9 +147,10 @@ void ScanNodeLogs() {
         console::UpdateScreen();
 
         host::TextFile log;
-        int code = host::OpenTextForReadingIn(logDirectory, log,
-                                              node_status::LogDirectory + CurrentLogName,
-                                              FileTextBuffer, kFileTextBufferSize);
+        int code = nameLost ? kFileNotFound
+                            : host::OpenTextForReadingIn(logDirectory, log,
+                                                         node_status::LogDirectory + CurrentLogName,
+                                                         FileTextBuffer, kFileTextBufferSize);
         if (code == 0) {
             ++found.opened;
             run_error::CheckOutcome(log_text::ScanOpenLog(log));
@@ -133,6 +159,8 @@ void ScanNodeLogs() {
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
+            // Out of memory is the run's end wherever it comes, not a log that cannot be read.
+            if (code == kHeapOverflow) run_error::RaiseRunError(code);
             if (!Absent(code) && found.unreadable++ == 0) {
                 found.firstUnreadable = host::LastFailure();
                 found.firstUnreadable.operation.clear();

@@ -13,6 +13,7 @@
 #include "support/console.h"
 #include "support/error_reporter.h"
 #include "support/exit_hook.h"
+#include "support/memory_reserve.h"
 #include "support/run_end.h"
 #include "support/run_error.h"
 #include "support/warnings.h"
@@ -50,13 +51,8 @@ int ShowInformation(info_request::Request request) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string tail = CommandTail(argc, argv);
-    info_request::Request request = info_request::RequestOf(tail);
-    if (request != info_request::Request::None) return ShowInformation(request);
-
+// The run and its ends, as the sysop sees them on the screen and on standard error.
+int RunAndReport(const std::string& tail) {
     console::SetupConsole();
     error_reporter::InstallErrorReporter();
 
@@ -90,7 +86,9 @@ int main(int argc, char** argv) {
     int shown = console::FinishConsole();
     if (failure) {
         std::string line = "PostPeak: " + ErrorLine(failure->code, failed);
-        if (!reportBroken && exitCode != (failure->code & 0xFF)) {
+        // Said whatever its code: a report that failed as the run did (no descriptor free for
+        // either) has left no entry either.
+        if (!reportBroken && error_reporter::ReportFailed()) {
             line += " Its report failed with " + ErrorLine(exitCode, host::LastFailure());
         }
         host::WriteErrorLine(line);
@@ -113,4 +111,23 @@ int main(int argc, char** argv) {
         }
     }
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    memory_reserve::SetAside();
+    try {
+        std::string tail = CommandTail(argc, argv);
+        info_request::Request request = info_request::RequestOf(tail);
+        if (request != info_request::Request::None) return ShowInformation(request);
+        return RunAndReport(tail);
+    } catch (const std::bad_alloc&) {
+        // Out of memory where no report could be made: at the start, or in the last lines.
+        try {
+            host::WriteErrorLine("PostPeak: " + ErrorLine(kHeapOverflow));
+        } catch (const std::bad_alloc&) {
+        }
+        return kHeapOverflow;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "host/files/files_read.h"
@@ -21,6 +22,7 @@ namespace {
 const std::string kErrorLog = "RUNERROR.LOG";
 
 ExitHook keptHook = nullptr;
+bool reportFailed = false;
 
 struct Description {
     RunCode code;
@@ -181,10 +183,18 @@ int ErrorReporter(const RunError* error, int exitCode) {
         Report(*error);
     } catch (const RunError& failure) {
         // A failure of the report itself is not reported; it only ends the process.
+        reportFailed = true;
         return failure.code & 0xFF;
+    } catch (const std::bad_alloc&) {
+        reportFailed = true;
+        return kHeapOverflow;
     }
     exit_hook::installed = keptHook;
     return error->code & 0xFF;
+}
+
+bool ReportFailed() {
+    return reportFailed;
 }
 
 std::string ErrorTypeText(int code) {

@@ -12,6 +12,9 @@ namespace error_reporter {
 
 void InstallErrorReporter();
 int ErrorReporter(const RunError* error, int exitCode);
+// Whether the report of the run's RunError failed, whatever the code it failed with: its entry
+// in RUNERROR.LOG is then missing (or never began), and standard error must say so.
+bool ReportFailed();
 
 std::string ErrorTypeText(int code);
 std::string ErrorDescription(int code);  // "Unknown error" for a code the table lacks

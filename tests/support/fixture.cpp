@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,34 @@ std::string PostLine(const std::string& base, const std::string& time) {
 
 void MakeDirectories(const std::string& path) {
     std::filesystem::create_directories(path);
+}
+
+namespace {
+
+// The path in the \\?\ form on Windows, which takes each name as it is.
+std::filesystem::path AsNamed(const std::string& path) {
+    std::filesystem::path named = std::filesystem::u8path(path);
+#ifdef _WIN32
+    std::filesystem::path parent = std::filesystem::absolute(named.parent_path());
+    named = L"\\\\?\\" + (parent / named.filename()).make_preferred().wstring();
+#endif
+    return named;
+}
+
+}  // namespace
+
+void MakeDirectoryAsNamed(const std::string& path) {
+    std::filesystem::create_directory(AsNamed(path));
+}
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(AsNamed(directory))) {
+        std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

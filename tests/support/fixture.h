@@ -46,6 +46,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirectories(const std::string& path);
+// One directory, in an existing one, under the very name given, and the names a directory holds:
+// on Windows too for a name that Windows's own tidying takes for a device (CON) or cuts.
+void MakeDirectoryAsNamed(const std::string& path);
+std::vector<std::string> NamesIn(const std::string& directory);
 
 // An expected text with every "{root}" in it replaced by the test's directory.
 std::string WithRoot(std::string text, const std::string& root);

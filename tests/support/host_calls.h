@@ -40,6 +40,26 @@ char FreeDriveLetter();
 // Through the wide-character API with the long-path prefix, so that MAX_PATH does not apply.
 bool MakeLongDirectory(const std::string& path);
 bool WriteLongFile(const std::string& path, const std::string& bytes);
+
+// The file open for reading while the object lives, as the BBS holds a bulletin it shows: others
+// may read it and, when shareWrite, write it, but never delete or rename over it.
+class HeldOpen {
+  public:
+    HeldOpen(const std::string& path, bool shareWrite);
+    ~HeldOpen();
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool held() const;
+
+  private:
+    void* handle_;
+};
+
+// A file's attributes as Windows keeps them (FILE_ATTRIBUTE_*), 0xFFFFFFFF for none, and setting
+// them.
+constexpr unsigned long kHidden = 0x2, kSystem = 0x4, kArchive = 0x20;
+unsigned long AttributesOf(const std::string& path);
+bool SetAttributesOf(const std::string& path, unsigned long attributes);
 #endif
 
 }  // namespace fixture

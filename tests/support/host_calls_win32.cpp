@@ -29,4 +29,25 @@ bool WriteLongFile(const std::string& path, const std::string& bytes) {
     return wrote;
 }
 
+HeldOpen::HeldOpen(const std::string& path, bool shareWrite)
+    : handle_(CreateFileW(host::win32::WidePath(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0), nullptr,
+                          OPEN_EXISTING, 0, nullptr)) {}
+
+HeldOpen::~HeldOpen() {
+    if (held()) CloseHandle(handle_);
+}
+
+bool HeldOpen::held() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+unsigned long AttributesOf(const std::string& path) {
+    return GetFileAttributesW(host::win32::WidePath(path).c_str());
+}
+
+bool SetAttributesOf(const std::string& path, unsigned long attributes) {
+    return SetFileAttributesW(host::win32::WidePath(path).c_str(), attributes) != 0;
+}
+
 }  // namespace fixture

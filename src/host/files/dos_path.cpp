@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/files/case_fold.h"
+#include "host/files/dos_device.h"
 #include "host/files/failure_note.h"
 #include "host/files/listed_names.h"
 #include "host/files/path_walk.h"
@@ -15,6 +16,7 @@
 #include "host/os/host_path.h"
 #include "host/os/host_reason.h"
 #include "host/os/run_codes.h"
+#include "host/screen/cp437.h"
 
 namespace host {
 
@@ -35,6 +37,20 @@ std::string ListedDirectory(const std::string& directory) {
     return directory.empty() ? "." : directory;
 }
 
+// The host names a DOS name may have, the first the one a new file takes: its own bytes where the
+// host's names are bytes, and the UTF-8 of its code page 437 letters (which newer emulators use).
+std::vector<std::string> HostNames(const std::string& name) {
+    std::string letters = Cp437Name(name);
+    if (!HostNamesAreBytes()) return {letters};
+    if (letters == name) return {name};
+    return {name, letters};
+}
+
+// The host name a DOS name takes when it is not there.
+std::string NewHostName(const std::string& name) {
+    return HostNames(name).front();
+}
+
 // Whether the rule of a path walk (walk_rule.h) lets a walk in directory step to its entry name:
 // so that a lookup never prefers a name that the walk would refuse over one it takes. A name
 // that cannot be looked at is taken as allowed; the walk judges it.
@@ -43,40 +59,48 @@ bool StepAllowed(const file_io::FileInfo& directory, const std::string& path) {
     return file_io::ProbePath(path, false, entry) != 0 || MayStep(directory.owner, entry.owner);
 }
 
-// The entry of directory that is name, ignoring the case of a-z; empty when there is none, or
-// when the directory cannot be listed. Of several, the name as given first, else the first in
-// sorted order, but one the walk's rule allows before one it refuses. Only a name not there as
-// given, or refused, needs the directory's names, which are listed once a run (listed_names.h).
-// Returns 0, or kTooManyOpenFiles when the listing found no descriptor free, which is no answer
-// about the name.
+// The entry of directory that is name, ignoring the case of a-z, under any of its host names in
+// turn; empty when there is none, or when the directory cannot be listed. Of a host name's
+// entries, the name as given first, else the first in sorted order, but one the walk's rule
+// allows before one it refuses, which is taken only when no entry is allowed. Only a name not
+// there as given, or refused, needs the directory's names, which are listed once a run
+// (listed_names.h). Returns 0, or kTooManyOpenFiles when the listing found no descriptor free
+// (kHeapOverflow: no memory), which is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
     file_io::FileInfo listed;
     bool judged = file_io::ProbePath(ListedDirectory(directory), true, listed) == 0;
-    bool exact = Exists(HostPathIn(directory, name));
-    if (exact && (!judged || StepAllowed(listed, HostPathIn(directory, name)))) {
-        found = name;
-        return 0;
-    }
-    std::vector<std::string> matches = ListedEntries(ListedDirectory(directory), name);
-    auto allowed = std::find_if(matches.begin(), matches.end(), [&](const std::string& match) {
-        return match != name && (!judged || StepAllowed(listed, HostPathIn(directory, match)));
-    });
-    if (allowed != matches.end()) {
-        found = *allowed;
-        return 0;
-    }
-    // None allowed: the one the walk then refuses, saying why.
-    if (exact) {
-        found = name;
-    } else if (!matches.empty()) {
-        found = matches.front();
-    }
-    if (found.empty()) {
+    auto allowed = [&](const std::string& entry) {
+        return !judged || StepAllowed(listed, HostPathIn(directory, entry));
+    };
+    std::string refused;  // the first entry there that the rule refuses
+    for (const std::string& hostName : HostNames(name)) {
+        if (Exists(HostPathIn(directory, hostName))) {
+            if (allowed(hostName)) {
+                found = hostName;
+                return 0;
+            }
+            if (refused.empty()) refused = hostName;
+        }
+        for (const std::string& match : ListedEntries(ListedDirectory(directory), hostName)) {
+            if (match == hostName) continue;
+            if (allowed(match)) {
+                found = match;
+                return 0;
+            }
+            if (refused.empty()) refused = match;
+        }
         int error = ListingError(ListedDirectory(directory));
         if (error == EMFILE || error == ENFILE) return kTooManyOpenFiles;
+        if (error == ENOMEM) return kHeapOverflow;
     }
+    found = refused;  // none allowed: the one the walk then refuses, saying why
     return 0;
+}
+
+// The host's failure that FindEntry's code stands for.
+int ErrorOf(int code) {
+    return code == kHeapOverflow ? ENOMEM : EMFILE;
 }
 
 bool IsDots(const std::string& part) {
@@ -131,26 +155,39 @@ std::string OnDrive(const std::string& path, const std::string& base) {
     return path.substr(base.back() == '/' ? base.size() : base.size() + 1);
 }
 
+// What a path maps to where it ends at directory: the part that exists, then the rest as given.
+std::string Mapped(const std::string& directory, const std::vector<std::string>& parts,
+                   size_t rest) {
+    std::string mapped = directory;
+    for (size_t i = rest; i < parts.size(); ++i) {
+        if (!parts[i].empty()) mapped = HostPathIn(mapped, NewHostName(parts[i]));
+    }
+    return mapped;
+}
+
+// A host path inside a reason, as the host shows its paths.
+std::string Shown(const std::string& path) {
+    return ShownHostText(path);
+}
+
 // Notes why the path ends at directory (a missing entry in it when missing is given, else the
 // directory itself), with what the path maps to: the part that exists, then the rest as given.
 int NotePathNotFound(const std::string& dosPath, const std::string& base, char drive,
                      const std::string& directory, const std::vector<std::string>& parts,
                      size_t rest, const std::string& missing) {
-    std::string mapped = directory;
-    for (size_t i = rest; i < parts.size(); ++i) {
-        if (!parts[i].empty()) mapped = HostPathIn(mapped, parts[i]);
-    }
+    std::string mapped = Mapped(directory, parts, rest);
     std::string reason;
     if (!missing.empty()) {
         int error = ListingError(ListedDirectory(directory));
-        reason = error != 0 ? "cannot list " + OnDrive(directory, base) + ": " + HostReason(error)
-                            : "no directory " + OnDrive(HostPathIn(directory, missing), base);
+        reason = error != 0
+                     ? "cannot list " + Shown(OnDrive(directory, base)) + ": " + HostReason(error)
+                     : "no directory " + Shown(OnDrive(HostPathIn(directory, missing), base));
     } else if (drive != 0 && directory == base) {
-        reason = "no directory " + base + " (POSTPEAK_DRIVE_" + drive + ")";
+        reason = "no directory " + Shown(base) + " (POSTPEAK_DRIVE_" + drive + ")";
     } else if (Exists(directory)) {
-        reason = OnDrive(directory, base) + " is not a directory";
+        reason = Shown(OnDrive(directory, base)) + " is not a directory";
     } else {
-        reason = "no directory " + OnDrive(directory, base);
+        reason = "no directory " + Shown(OnDrive(directory, base));
     }
     return NoteFailure(kPathNotFound, "", dosPath, mapped, reason);
 }
@@ -158,6 +195,12 @@ int NotePathNotFound(const std::string& dosPath, const std::string& base, char d
 bool HasDrive(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' &&
            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// Where the last component of a path, cut as HostPathOf cuts it, starts.
+size_t NameStart(const std::string& path) {
+    size_t separator = path.find_last_of("\\/");
+    return separator != std::string::npos ? separator + 1 : HasDrive(path) ? 2 : 0;
 }
 
 }  // namespace
@@ -196,13 +239,18 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
         }
         if (IsDots(parts[i])) {
             StepDots(parts[i], base.empty(), found);
+        } else if (DosDeviceOf(parts[i]) != DosDevice::None) {
+            // DOS takes the name for its device, which holds no files.
+            return NoteFailure(kPathNotFound, "", dosPath, Mapped(current, parts, i),
+                               parts[i] + " is a DOS device name");
         } else {
             std::string entry;
             if (int code = FindEntry(current, parts[i], entry)) {
-                return NoteHostFailure(code, "", dosPath, current, EMFILE);
+                return NoteHostFailure(code, "", dosPath, current, ErrorOf(code));
             }
             if (entry.empty()) {
-                return NotePathNotFound(dosPath, base, drive, current, parts, i, parts[i]);
+                return NotePathNotFound(dosPath, base, drive, current, parts, i,
+                                        NewHostName(parts[i]));
             }
             found.push_back(entry);
         }
@@ -217,10 +265,15 @@ int HostPathOf(const std::string& dosPath, std::string& hostPath) {
     }
     std::string entry;
     if (int code = FindEntry(current, last, entry)) {
-        return NoteHostFailure(code, "", dosPath, HostPathIn(current, last), EMFILE);
+        return NoteHostFailure(code, "", dosPath, HostPathIn(current, last), ErrorOf(code));
     }
-    hostPath = HostPathIn(current, entry.empty() ? last : entry);
+    hostPath = HostPathIn(current, entry.empty() ? NewHostName(last) : entry);
     return 0;
+}
+
+std::string LastDosComponent(const std::string& dosPath) {
+    std::string path = dosPath.substr(0, kMaxPathLength);
+    return WithoutTrailingBlanks(path.substr(NameStart(path)));
 }
 
 bool DosPathExists(const std::string& dosPath) {
@@ -236,8 +289,7 @@ DosDirectory::~DosDirectory() {
 
 int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::string& name) {
     std::string path = dosPath.substr(0, kMaxPathLength);
-    size_t separator = path.find_last_of("\\/");
-    size_t nameStart = separator != std::string::npos ? separator + 1 : HasDrive(path) ? 2 : 0;
+    size_t nameStart = NameStart(path);
     name = WithoutTrailingBlanks(path.substr(nameStart));
     path.erase(nameStart);
     if (directory.resolved && path == directory.dosPath) return directory.code;
@@ -279,14 +331,18 @@ int OpenEntry(const DosDirectory& directory, const std::string& name, file_io::H
         }
         return file_io::OpenForReadingIn(directory.handle, entry, handle);
     };
-    const std::string entry = name.empty() ? "." : name;
-    int error = open(entry);
-    if (error != ENOENT || entry == "." || entry == "..") return error;
-    // Not there as given: a dangling link of that name is still the entry, and makes no other
-    // entry the one.
-    std::string listed = ListedEntry(ListedDirectory(directory.hostPath), entry);
-    if (listed.empty() || listed == entry) return error;
-    return open(listed);
+    if (name.empty() || name == "." || name == "..") return open(name.empty() ? "." : name);
+    int error = ENOENT;
+    for (const std::string& entry : HostNames(name)) {
+        error = open(entry);
+        if (error != ENOENT) return error;
+        // Not there as given: a dangling link of that name is still the entry, and makes no
+        // other entry the one.
+        std::string listed = ListedEntry(ListedDirectory(directory.hostPath), entry);
+        if (listed == entry) return error;
+        if (!listed.empty()) return open(listed);
+    }
+    return error;
 }
 
 }  // namespace host

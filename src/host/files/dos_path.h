@@ -24,6 +24,9 @@ constexpr size_t kMaxPathLength = 79;
 // failure is noted (failure_note.h) with no operation.
 int HostPathOf(const std::string& dosPath, std::string& hostPath);
 
+// The last component of a DOS path, cut as HostPathOf cuts it, without its trailing blanks.
+std::string LastDosComponent(const std::string& dosPath);
+
 // Whether anything is there under a DOS name, so that a command word can be told from a file of
 // that name. Leaves no failure noted.
 bool DosPathExists(const std::string& dosPath);

@@ -31,12 +31,13 @@ std::string Printable(std::string text) {
     return text;
 }
 
+// The host path in the host's own form (Windows shows "\" where the program joined paths with
+// "/"); the reason as it was worded, its paths already so.
 std::string HostPart(const std::string& hostPath, const std::string& reason) {
     std::string part;
-    if (!hostPath.empty()) part = "host " + hostPath;
-    if (!reason.empty()) part += (part.empty() ? "" : ": ") + reason;
-    // In the host's own form: Windows shows "\" where the program joined paths with "/".
-    return part.empty() ? part : " (" + ShownHostText(Printable(part)) + ")";
+    if (!hostPath.empty()) part = "host " + ShownHostText(Printable(hostPath));
+    if (!reason.empty()) part += (part.empty() ? "" : ": ") + Printable(reason);
+    return part.empty() ? part : " (" + part + ")";
 }
 
 }  // namespace

@@ -30,8 +30,12 @@ TEST(FailureNote, TextNamesTheOperationThePathsAndTheReason) {
         {"everything",
          {3, "creating", "C:\\POD\\BULL\\TOP.ASC", "/srv/dos/c/pod/BULL/TOP.ASC",
           "no directory pod/BULL"},
-         "creating C:\\POD\\BULL\\TOP.ASC" +
-             Shown(" (host /srv/dos/c/pod/BULL/TOP.ASC: no directory pod/BULL)")},
+         "creating C:\\POD\\BULL\\TOP.ASC" + Shown(" (host /srv/dos/c/pod/BULL/TOP.ASC") +
+             ": no directory pod/BULL)"},
+        // The reason as it was worded: a slash of its own stays a slash on every host.
+        {"reason with a slash",
+         {29, "writing", "C:\\TOP.ASC", "/srv/dos/c/TOP.ASC", "input/output error"},
+         "writing C:\\TOP.ASC" + Shown(" (host /srv/dos/c/TOP.ASC") + ": input/output error)"},
         {"no host path",
          {15, "opening", "D:\\X", "", "drive D: has no mapping"},
          "opening D:\\X (drive D: has no mapping)"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -27,8 +28,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Alike for names that differ only in the case of a-z, so that all the variants of a name lie on
-// one probe sequence.
+// Alike for names that differ only in the case of a-z.
 uint64_t FoldedHash(std::string_view name) {
     return std::accumulate(name.begin(), name.end(), uint64_t{0xCBF29CE484222325ull},
                            [](uint64_t hash, char c) {
@@ -36,20 +36,63 @@ uint64_t FoldedHash(std::string_view name) {
                            });
 }
 
-// One directory's names as the listing gives them, one text of NUL-ended names, found by their
-// folded hash: a directory of 100,000 entries takes two megabytes and no allocation per name.
+// A name of at most kMaskedLetters letters is kept as eight bytes: the upper 40 bits of its folded
+// hash, and which of its letters are small. Together with the name asked for, whose folded form
+// is the same, that gives the entry back, so that a directory of 300,000 names takes 2.4 MB, not
+// the names themselves. Longer names are kept as they are.
+constexpr int kMaskedLetters = 24;
+constexpr uint64_t kMaskBits = (uint64_t{1} << kMaskedLetters) - 1;
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The packed form of a name, or false for one of too many letters.
+bool Packed(std::string_view name, uint64_t& packed) {
+    uint64_t small = 0;
+    int letters = 0;
+    for (char c : name) {
+        if (!IsLetter(c)) continue;
+        if (letters == kMaskedLetters) return false;
+        if (c >= 'a') small |= uint64_t{1} << letters;
+        ++letters;
+    }
+    packed = (FoldedHash(name) & ~kMaskBits) | small;
+    return true;
+}
+
+// The name asked for, in the case of the entry packed.
+std::string InCaseOf(std::string_view name, uint64_t packed) {
+    std::string entry(name);
+    int letter = 0;
+    for (char& c : entry) {
+        if (!IsLetter(c)) continue;
+        bool small = (packed >> letter++ & 1) != 0;
+        c = small ? static_cast<char>(c | 0x20) : static_cast<char>(c & ~0x20);
+    }
+    return entry;
+}
+
+// One directory's names as the listing gave them.
 struct Listing {
     bool listed = false;          // false: the directory could not be listed
     int error = 0;                // why not
-    std::string text;             // every name, each ended by a NUL
-    std::vector<uint32_t> at;     // where each name starts in text
-    std::vector<uint32_t> slots;  // 1 + the number of a name, 0 for none; a power of two long
-
-    std::string_view Name(uint32_t slot) const { return text.c_str() + at[slot - 1]; }
+    std::deque<uint64_t> packed;  // sorted; a deque grows without copying what it holds
+    std::string longNames;        // every name of more letters, each ended by a NUL
 };
 
 // By host directory path, as the DOS path layer joins it.
 std::map<std::string, Listing> Listings;
+
+void Keep(Listing& listing, std::string_view name) {
+    uint64_t packed = 0;
+    if (Packed(name, packed)) {
+        listing.packed.push_back(packed);
+    } else {
+        listing.longNames.append(name);
+        listing.longNames += '\0';
+    }
+}
 
 // The errno that a walk's failure stands for, as a listing by path would have failed.
 int WalkError(int code) {
@@ -59,12 +102,12 @@ int WalkError(int code) {
 }
 
 // A run as root lists a directory only where a path walk leads (path_walk.h).
-int ListWalked(const std::string& directory, std::string& text) {
+int OpenWalkedListing(const std::string& directory, file_io::Handle& handle) {
     FailureNote kept = LastFailure();  // a listing is a lookup: it notes nothing
     OutputTarget walked;
     int code = WalkPath(directory, WalkEnd::DirectoryToList, walked);
     int error =
-        code != 0 ? WalkError(code) : file_io::ListDirectoryIn(walked.directory, directory, text);
+        code != 0 ? WalkError(code) : file_io::OpenListingIn(walked.directory, directory, handle);
     LetGoOfTarget(walked);
     if (kept.code == 0) {
         ClearFailureNote();
@@ -76,38 +119,55 @@ int ListWalked(const std::string& directory, std::string& text) {
 
 Listing MakeListing(const std::string& directory) {
     Listing listing;
-    listing.error = file_io::RunningUser() == kRootOwner
-                        ? ListWalked(directory, listing.text)
-                        : file_io::ListDirectory(directory, listing.text);
-    if (listing.error != 0) return listing;
+    file_io::Handle handle = file_io::kNoHandle;
+    listing.error = file_io::RunningUser() == kRootOwner ? OpenWalkedListing(directory, handle)
+                                                         : file_io::OpenListing(directory, handle);
+    std::string names;
+    while (listing.error == 0) {
+        listing.error = file_io::ReadListing(handle, names);
+        if (names.empty()) break;
+        for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+            Keep(listing, names.c_str() + start);
+        }
+    }
+    if (handle != file_io::kNoHandle) file_io::CloseListing(handle);
+    if (listing.error != 0) return Listing{false, listing.error, {}, {}};
     listing.listed = true;
-    for (size_t start = 0; start < listing.text.size();
-         start = listing.text.find('\0', start) + 1) {
-        listing.at.push_back(static_cast<uint32_t>(start));
-    }
-    // At most three quarters full: the lookups are few, and the table stays small.
-    size_t slots = 16;
-    while (slots * 3 < listing.at.size() * 4) slots *= 2;
-    listing.slots.assign(slots, 0);
-    for (uint32_t i = 1; i <= listing.at.size(); ++i) {
-        size_t s = FoldedHash(listing.Name(i)) & (slots - 1);
-        while (listing.slots[s] != 0) s = (s + 1) & (slots - 1);
-        listing.slots[s] = i;
-    }
+    std::sort(listing.packed.begin(), listing.packed.end());
     return listing;
 }
 
-// The directory's listing, made on first need. A failure for want of a descriptor is not kept
-// (transient holds it for this lookup alone): the next lookup lists the directory again.
+// The directory's listing, made on first need. A failure for want of a descriptor or of memory is
+// not kept (transient holds it for this lookup alone): the next lookup lists the directory again.
 const Listing& ListingOf(const std::string& directory, Listing& transient) {
     auto found = Listings.find(directory);
     if (found != Listings.end()) return found->second;
     Listing made = MakeListing(directory);
-    if (made.error == EMFILE || made.error == ENFILE) {
+    if (made.error == EMFILE || made.error == ENFILE || made.error == ENOMEM) {
         transient = std::move(made);
         return transient;
     }
     return Listings.emplace(directory, std::move(made)).first->second;
+}
+
+// Every entry of the listing that is name ignoring the case of a-z, in the listing's order.
+std::vector<std::string> Matches(const Listing& listing, const std::string& name) {
+    std::vector<std::string> matches;
+    uint64_t packed = 0;
+    if (Packed(name, packed)) {
+        uint64_t hash = packed & ~kMaskBits;
+        for (auto at = std::lower_bound(listing.packed.begin(), listing.packed.end(), hash);
+             at != listing.packed.end() && (*at & ~kMaskBits) == hash; ++at) {
+            matches.push_back(InCaseOf(name, *at));
+        }
+    } else {
+        const std::string& names = listing.longNames;
+        for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+            std::string_view entry = names.c_str() + start;
+            if (SameIgnoringCase(entry, name)) matches.emplace_back(entry);
+        }
+    }
+    return matches;
 }
 
 }  // namespace
@@ -116,31 +176,19 @@ std::string ListedEntry(const std::string& directory, const std::string& name) {
     Listing transient;
     const Listing& listing = ListingOf(directory, transient);
     if (!listing.listed) return std::string();
-    const size_t mask = listing.slots.size() - 1;
-    std::string_view best;
-    bool matched = false;
-    for (size_t s = FoldedHash(name) & mask; listing.slots[s] != 0; s = (s + 1) & mask) {
-        std::string_view entry = listing.Name(listing.slots[s]);
-        if (!SameIgnoringCase(entry, name)) continue;
-        if (entry == name) return name;
-        if (!matched || entry < best) best = entry;
-        matched = true;
-    }
-    return std::string(best);
+    std::vector<std::string> matches = Matches(listing, name);
+    if (std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
+    auto first = std::min_element(matches.begin(), matches.end());
+    return first != matches.end() ? *first : std::string();
 }
 
 std::vector<std::string> ListedEntries(const std::string& directory, const std::string& name) {
     Listing transient;
     const Listing& listing = ListingOf(directory, transient);
-    std::vector<std::string> entries;
-    if (!listing.listed) return entries;
-    const size_t mask = listing.slots.size() - 1;
-    for (size_t s = FoldedHash(name) & mask; listing.slots[s] != 0; s = (s + 1) & mask) {
-        std::string_view entry = listing.Name(listing.slots[s]);
-        if (SameIgnoringCase(entry, name)) entries.emplace_back(entry);
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
+    if (!listing.listed) return {};
+    std::vector<std::string> matches = Matches(listing, name);
+    std::sort(matches.begin(), matches.end());
+    return matches;
 }
 
 int ListingError(const std::string& directory) {

@@ -20,7 +20,7 @@ std::string ListedEntry(const std::string& directory, const std::string& name);
 std::vector<std::string> ListedEntries(const std::string& directory, const std::string& name);
 
 // The errno of the host directory's listing, 0 when it could be listed. A listing that failed for
-// want of a descriptor is not kept: the next lookup lists the directory again.
+// want of a descriptor or of memory is not kept: the next lookup lists the directory again.
 int ListingError(const std::string& directory);
 
 #ifdef POSTPEAK_TEST_HOOKS

@@ -14,8 +14,9 @@ namespace {
 class ListedNamesTest : public ::testing::Test {
   protected:
     ListedNamesTest() {
-        for (const char* name : {"sysop1.log", "Board.dat", "board.dat", "BOARD.DaT", "x\x82.log",
-                                 "Mixed_9.TXT", "only.txt"}) {
+        for (const char* name :
+             {"sysop1.log", "Board.dat", "board.dat", "BOARD.DaT", "x\x82.log", "Mixed_9.TXT",
+              "only.txt", "Letters_Of_A_Name_Too_Long.txt", "LETTERS_OF_A_NAME_TOO_LONG.TXT"}) {
             fixture::WriteFile(dir_ / name, name);
         }
         for (int i = 0; i < 500; ++i) fixture::WriteFile(dir_ / ("msg" + std::to_string(i)), "");
@@ -41,6 +42,11 @@ TEST_F(ListedNamesTest, FindsTheEntryByTheRulesOfTheDosPathLayer) {
         {"bytes beyond a-z are not folded", "X\x90.LOG", ""},
         {"the same bytes beyond a-z", "X\x82.LOG", "x\x82.log"},
         {"one of many", "MSG499", "msg499"},
+        // Names of more letters than the listing packs are kept, and found, as they are.
+        {"a name of many letters", "letters_of_a_name_too_long.TXT",
+         "LETTERS_OF_A_NAME_TOO_LONG.TXT"},
+        {"a name of many letters as listed", "Letters_Of_A_Name_Too_Long.txt",
+         "Letters_Of_A_Name_Too_Long.txt"},
         {"no such name", "SYSOP2.LOG", ""},
         {"a longer name", "ONLY.TXTX", ""},
         {"empty", "", ""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "host/files/files_read.h"
@@ -44,17 +45,19 @@ TEST_F(LogAppend, TheEntryTakesTheEndOfFileMarksPlace) {
     }
 }
 
-// Whoever finds the log empty under its lock writes the header: a run that made the log and one
-// that opened it a moment later cannot both think it new. (An empty log was once continued
-// without a header.)
-TEST_F(LogAppend, ANewOrEmptyLogGetsTheHeaderFirst) {
+// The header goes only into a log that is made, and the log is made with it, so that no run finds
+// a log that another run is making empty; an empty log that is there (a sysop's touch, a log
+// rotated by truncation) gets the entry alone.
+TEST_F(LogAppend, OnlyAMadeLogGetsTheHeader) {
     fixture::TempDir dir;
     ASSERT_EQ(host::AppendToLog(dir / "new.log", "HEADER\r\n", "one\r\n"), 0);
     ASSERT_EQ(host::AppendToLog(dir / "new.log", "HEADER\r\n", "two\r\n"), 0);
     EXPECT_EQ(fixture::ReadFile(dir / "new.log"), "HEADER\r\none\r\ntwo\r\n");
     fixture::WriteFile(dir / "empty.log", "");
     ASSERT_EQ(host::AppendToLog(dir / "empty.log", "HEADER\r\n", "one\r\n"), 0);
-    EXPECT_EQ(fixture::ReadFile(dir / "empty.log"), "HEADER\r\none\r\n");
+    EXPECT_EQ(fixture::ReadFile(dir / "empty.log"), "one\r\n");
+    // Nothing is left of the making but the log.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(LogAppend, WhatIsNoRegularFileIsRefused) {
@@ -62,8 +65,8 @@ TEST_F(LogAppend, WhatIsNoRegularFileIsRefused) {
     fixture::MakeDirectories(dir / "log.dir");
     EXPECT_EQ(host::AppendToLog(dir / "log.dir", "H", "e"), 5);
     EXPECT_EQ(host::AppendToLog(dir / "none/x.log", "H", "e"), 3);
-#ifdef _WIN32  // the null device by its Windows name
-    EXPECT_EQ(host::AppendToLog(dir / "NUL", "H", "e"), 5);
+#ifdef _WIN32  // no device of Windows's own is reached: a DOS device name is refused
+    EXPECT_EQ(host::AppendToLog(dir / "COM1", "H", "e"), 5);
 #else
     fs::create_symlink("/dev/null", dir / "null.log");
     EXPECT_EQ(host::AppendToLog(dir / "null.log", "H", "e"), 5);

@@ -30,7 +30,7 @@ int HostRefusal(int code, const OutputTarget& target, int error) {
 
 int DirectoryOpenCode(const OutputTarget& target, int error) {
     if (error == ENOENT || error == ENOTDIR) {
-        return Refuse(kPathNotFound, target, "no directory " + target.directoryPath);
+        return Refuse(kPathNotFound, target, "no directory " + ShownHostText(target.directoryPath));
     }
     return HostRefusal(OpenErrorCode(error), target, error);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/files/dos_device.h"
 #include "host/files/dos_path.h"
 #include "host/files/failure_note.h"
 #include "host/os/host_errors.h"
@@ -45,6 +46,7 @@ int Refill(TextFile& file) {
 }
 
 int WriteOut(TextFile& file, file_io::WriteKind kind) {
+    if (file.discarded) file.position = 0;
     if (file.position == 0) return 0;
     if (int error = file_io::WriteAll(file.handle, file.buffer, file.position, kind)) {
         return NoteHostFailure(WriteErrorCode(error), "writing", file.dosPath, file.hostPath,
@@ -140,10 +142,15 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {
     std::string hostPath;
     if (int code = HostPathOf(path, hostPath)) return NoteOperation(code, "creating", path);
-    if (int code = OpenReplacement(file.replacement, hostPath, file.handle)) {
-        return NoteOperation(code, "creating", path);
+    DosDevice device = DosDevice::None;
+    if (int code = WrittenDosDevice(path, device)) return NoteOperation(code, "creating", path);
+    if (device == DosDevice::None) {
+        if (int code = OpenReplacement(file.replacement, hostPath, file.handle)) {
+            return NoteOperation(code, "creating", path);
+        }
     }
     file.output = true;
+    file.discarded = device == DosDevice::Null;
     file.dosPath = path;
     file.hostPath = hostPath;
     UseBuffer(file, buffer, capacity);
@@ -176,6 +183,10 @@ int FlushText(TextFile& file) {
 #endif
 
 int CloseText(TextFile& file) {
+    if (file.discarded) {
+        file.discarded = false;
+        return 0;
+    }
     if (file.handle == file_io::kNoHandle) return kFileNotOpen;
     int code = 0;
     if (file.output) code = WriteOut(file, file_io::WriteKind::Flush);

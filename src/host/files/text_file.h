@@ -41,7 +41,8 @@ struct TextFile {
     bool physicalEnd = false;
     bool readBefore = false;  // a read was made: the next takes the whole buffer
     bool output = false;
-    std::string dosPath;  // as opened, and the host path it maps to: for a failure's note
+    bool discarded = false;  // written to DOS's device NUL: what is written goes nowhere
+    std::string dosPath;     // as opened, and the host path it maps to: for a failure's note
     std::string hostPath;
     ReplacedOutput replacement;  // for CreateTextReplacing
     std::vector<uint8_t> ownBuffer;
@@ -62,7 +63,9 @@ int TextAtEnd(TextFile& file, bool& atEnd);
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 
 // Writing. CreateTextReplacing writes a new file that takes the target's place only when CloseText
-// succeeds (replaced_output.h tells how, and when the target is written in place instead).
+// succeeds (replaced_output.h tells how, and when the target is written in place instead). A DOS
+// device name is no file: NUL takes everything and keeps nothing (discarded), any other device
+// is refused (dos_device.h).
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer = nullptr,
                         size_t capacity = 0);
 int WriteTextBytes(TextFile& file, std::string_view bytes);

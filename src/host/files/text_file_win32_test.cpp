@@ -1,5 +1,5 @@
 // Text files on Windows: a bulletin's lines end in CR LF as they are written, the bulletin takes
-// its temporary's name in place of the old one, and the NUL device is written as it comes.
+// its temporary's name in place of the old one, and DOS's NUL device keeps nothing.
 #include "host/files/text_file.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +51,14 @@ TEST(FileIoWin32, TheBulletinTakesItsTemporarysNameAndReplacesTheOld) {
     }
 }
 
-// The NUL device takes what is written to it, as /dev/null does on POSIX: a bulletin sent there
-// is written as it comes, and nothing is made beside it.
-TEST(FileIoWin32, TheNulDeviceIsWrittenAsItComes) {
+// DOS's NUL, in a folder of Windows's own, takes the bulletin and keeps nothing, as inside the
+// emulator: no file, and never Windows's own device of that name.
+TEST(FileIoWin32, TheNulDeviceTakesTheBulletinAndKeepsNothing) {
     fixture::TempDir dir;
     host::TextFile text;
     ASSERT_EQ(host::CreateTextReplacing(text, dir / "NUL"), 0);
-    EXPECT_EQ(text.replacement.way, host::ReplacedOutput::Way::Device);
+    EXPECT_TRUE(text.discarded);
+    EXPECT_EQ(text.replacement.way, host::ReplacedOutput::Way::None);
     ASSERT_EQ(host::WriteTextLine(text, "nowhere"), 0);
     ASSERT_EQ(host::CloseText(text), 0);
     EXPECT_TRUE(NativeNames(dir.path()).empty());

@@ -10,6 +10,8 @@
 //   POSTPEAK_FAULT_LOG=path           appends "op ordinal file" for every operation call, so that a
 //                                     test learns every file operation a run makes
 //   POSTPEAK_PAUSE_MS=n               pauses last n milliseconds instead of what was asked
+//   POSTPEAK_FAULT=write:2:short      the 2nd write writes the first half of its bytes and then
+//                                     fails with ENOSPC, as on a disk that fills meanwhile
 //   POSTPEAK_FAULT=read:9:hold        the 9th read waits (up to 20 s, less when a signal is
 //                                     handled meanwhile or a keyboard break comes) and then goes
 //                                     ahead, so that a test can act on a run at that point: resize
@@ -141,6 +143,7 @@ constexpr int kHold = -1;
 
 int ParseErrno(std::string_view text) {
     if (text == "hold") return kHold;
+    if (text == "short") return kShortWrite;
     long number = 0;
     if (ParseNumber(text, number) && number > 0) return static_cast<int>(number);
     const auto* entry = std::find_if(std::begin(kErrnos), std::end(kErrnos),
@@ -179,6 +182,9 @@ Fault ParseFault(std::string_view text) {
             fault.error = EINTR;
         } else {
             fault.error = ParseErrno(parts[2]);
+        }
+        if (fault.error == kShortWrite && fault.op != FileOp::Write) {
+            Misuse("only a write can end short, not \"" + std::string(text) + "\"");
         }
     }
     return fault;

@@ -27,6 +27,10 @@ enum class FileOp {
     Lock,
 };
 
+// What InjectedFault gives for a write that is to write half of its bytes and then fail with
+// ENOSPC; never an errno.
+constexpr int kShortWrite = -2;
+
 #ifdef POSTPEAK_FAULT_INJECTION
 // The errno value this call of the operation is to fail with, or 0. The operation is on the file
 // at a host path (opening, creating, renaming, listing), on a name in an open directory (a

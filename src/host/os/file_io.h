@@ -81,6 +81,11 @@ int RenameIn(Handle directory, const std::string& from, const std::string& to);
 // permissions: the mode bits and the owner of a file made to replace another.
 int SetPermissions(Handle handle, uint32_t permissions);
 int SetOwner(Handle handle, uint32_t owner, uint32_t group);
+// permissions: gives a file made to replace from what else from has of the sysop's, as cp -a
+// does: its access control list (system.posix_acl_access) and its user attributes (user.*). One
+// that the file system refuses is left out; returns 0 or the first other failure. Windows:
+// EOPNOTSUPP, as a new file has the permissions its folder gives.
+int CopyAttributes(Handle from, Handle to);
 // lock: an exclusive lock of the file until it is closed, waiting at most waitMilliseconds for
 // another process to give it up (EWOULDBLOCK when it does not).
 int Lock(Handle handle, int waitMilliseconds);
@@ -112,11 +117,17 @@ int Close(Handle& handle);
 // Gives the handle back where a failure is nobody's to report (a file given up).
 void LetGo(Handle& handle);
 
-// list: the names in a directory, "." and ".." left out, in the host's order, one after another
-// in names, each ended by a NUL: a directory of 100,000 entries is one text, not 100,000.
-int ListDirectory(const std::string& path, std::string& names);
-// list: the same for a directory that a step of a path walk holds (StepIn), reached by path.
-int ListDirectoryIn(Handle directory, const std::string& path, std::string& names);
+// list: the names in a directory a part at a time, "." and ".." left out, in the host's order, so
+// that a directory of 300,000 entries is never held whole. OpenListing starts the listing (the
+// one operation of it that the fault switch is asked about); ReadListing gives the next names,
+// one after another in names, each ended by a NUL, and none once all are given; CloseListing
+// gives the listing back.
+int OpenListing(const std::string& path, Handle& listing);
+int ReadListing(Handle listing, std::string& names);
+void CloseListing(Handle& listing);
+// list: as OpenListing, for a directory that a step of a path walk holds (StepIn), reached by
+// path.
+int OpenListingIn(Handle directory, const std::string& path, Handle& listing);
 
 // Lookups and clean-up, where a failure is nobody's to report.
 // What is at a path, following a symbolic link at its end or not.
@@ -131,7 +142,7 @@ int ReadLinkIn(Handle directory, const std::string& name, std::string& target);
 // or the root for "/") held for looking at and looking into only, a symbolic link as the link
 // itself, and what the very entry is that was reached.
 int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& info);
-// Whether the host takes the steps of a path alone (StepIn, ReopenDirectory, ListDirectoryIn):
+// Whether the host takes the steps of a path alone (StepIn, ReopenDirectory, OpenListingIn):
 // POSIX does; Windows gives no handle to a name by itself.
 bool TakesSteps();
 int ListIn(Handle directory, std::vector<std::string>& names);

@@ -21,6 +21,7 @@
 #include "host/os/fault_seam.h"
 #include "host/os/file_io.h"
 #include "support/fixture.h"
+#include "support/listing.h"
 #include "support/posix_only.h"
 #include "support/test_helpers.h"
 
@@ -188,7 +189,7 @@ TEST_F(FaultSwitchTest, EachCallAsksOnceAsTheOperationItStandsFor) {
         {"sync", [&] { return file_io::Sync(updating); }, {"flush"}},
         {"sync a directory", [&] { return Answered(file_io::Sync(directory)); }, {"flush"}},
         {"close", [&] { return file_io::Close(closing); }, {"close"}},
-        {"list", [&] { return file_io::ListDirectory(Path("."), listing); }, {"list"}},
+        {"list", [&] { return listing::AllNames(Path("."), listing); }, {"list"}},
         {"open a directory to search",
          [&] {
              file_io::LetGo(searched);
@@ -279,7 +280,7 @@ TEST_F(FaultSwitchTest, AFaultComesBackInPlaceOfTheCall) {
          [&] { return fixture::ReadFile(Path("t")) == "12345"; }},
         {"rename:1:EXDEV", [&] { return file_io::RenameIn(directory, "f", "g"); }, EXDEV,
          [&] { return fixture::FileExists(Path("f")) && !fixture::FileExists(Path("g")); }},
-        {"list:1:EMFILE", [&] { return file_io::ListDirectory(Path("."), names); }, EMFILE,
+        {"list:1:EMFILE", [&] { return listing::AllNames(Path("."), names); }, EMFILE,
          [&] { return names.empty(); }},
         {"permissions:1:EPERM", [&] { return file_io::SetPermissions(updating, 0); }, EPERM,
          [&] { return fs::status(Path("t")).permissions() != fs::perms::none; }},

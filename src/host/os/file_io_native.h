@@ -33,13 +33,25 @@ inline int BeforeRead(Handle handle, size_t& got) {
     return BreakRequested() ? EINTR : 0;
 }
 
+// Before a write: the switch asked. A write that is to end short has size cut to its first half,
+// and endsShort set, for the write to fail with ENOSPC once that much is written.
+inline int BeforeWrite(Handle handle, WriteKind kind, size_t& size, bool& endsShort) {
+    int injected = InjectedFault(WriteOp(kind), handle);
+    endsShort = injected == kShortWrite;
+    if (!endsShort) return injected;
+    size /= 2;
+    return 0;
+}
+
 namespace native {
 
 // LinkIn without the switch, for LinkUniqueIn's attempts (file_io.cpp), which ask it once.
 int LinkIn(Handle file, Handle directory, const std::string& name);
 
-// The names of a listing (ListDirectory's NUL-separated text) added to names one by one.
+// The names of a listing (ReadListing's NUL-separated text) added to names one by one.
 void AppendNames(const std::string& text, std::vector<std::string>& names);
+// About how many bytes of names ReadListing gives at once.
+constexpr size_t kListingPart = size_t{32} * 1024;
 // How many names a unique name's search tries before it gives up with EEXIST.
 constexpr int kUniqueAttempts = 100;
 // Six letters and digits for a unique name, as mkstemp takes them (file_io.cpp): a sequence that

@@ -8,8 +8,10 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -103,6 +105,24 @@ int ReadPieces(Handle handle, void* buffer, size_t size, int64_t offset, size_t&
     return 0;
 }
 
+// The listings open (OpenListing), each known by its directory's descriptor.
+std::vector<DIR*>& Listings() {
+    static auto* listings = new std::vector<DIR*>();
+    return *listings;
+}
+
+DIR* ListingOf(Handle listing) {
+    const std::vector<DIR*>& listings = Listings();
+    auto open = std::find_if(listings.begin(), listings.end(),
+                             [&](DIR* directory) { return dirfd(directory) == listing; });
+    return open != listings.end() ? *open : nullptr;
+}
+
+// The names that a replaced file passes on: the access list, and what the sysop set.
+bool PassedOn(std::string_view name) {
+    return name == "system.posix_acl_access" || name.rfind("user.", 0) == 0;
+}
+
 int ListOpened(DIR* directory, std::string& names) {
     if (directory == nullptr) return errno;
     while (const dirent* entry = readdir(directory)) {
@@ -115,18 +135,19 @@ int ListOpened(DIR* directory, std::string& names) {
     return 0;
 }
 
-// The listing reads through a descriptor of its own, which closedir gives back.
-int ListThrough(Handle directory, std::string& names) {
+// A listing of a directory held, through a descriptor of its own, which closedir gives back;
+// nullptr with errno when there is none.
+DIR* ListingBelow(Handle directory) {
     int own =
         Uninterrupted([&] { return openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (own < 0) return errno;
+    if (own < 0) return nullptr;
     DIR* listed = fdopendir(own);
     if (listed == nullptr) {
         int error = errno;
         close(own);
-        return error;
+        errno = error;
     }
-    return ListOpened(listed, names);
+    return listed;
 }
 
 }  // namespace
@@ -245,6 +266,32 @@ int SetOwner(Handle handle, uint32_t owner, uint32_t group) {
     return fchown(handle, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
 }
 
+int CopyAttributes(Handle from, Handle to) {
+    if (int injected = InjectedFault(FileOp::Permissions, to)) return injected;
+    ssize_t size = flistxattr(from, nullptr, 0);
+    if (size <= 0) return size == 0 || errno == ENOTSUP ? 0 : errno;
+    std::string names(static_cast<size_t>(size), '\0');
+    size = flistxattr(from, names.data(), names.size());
+    if (size < 0) return errno;  // grown since: nothing is passed on
+    names.resize(static_cast<size_t>(size));
+    int first = 0;
+    std::string value;
+    for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        if (!PassedOn(name)) continue;
+        ssize_t length = fgetxattr(from, name, nullptr, 0);
+        if (length >= 0) {
+            value.assign(static_cast<size_t>(length), '\0');
+            length = fgetxattr(from, name, value.data(), value.size());
+        }
+        if (length < 0 || fsetxattr(to, name, value.data(), static_cast<size_t>(length), 0) != 0) {
+            // What the file system refuses (no user attributes, no access lists) is no failure.
+            if (first == 0 && errno != ENOTSUP && errno != EPERM && errno != ENODATA) first = errno;
+        }
+    }
+    return first;
+}
+
 int Lock(Handle handle, int waitMilliseconds) {
     if (int injected = InjectedFault(FileOp::Lock, handle)) return injected;
     // Never a blocking flock: whoever may open the file may hold its lock for ever.
@@ -299,7 +346,8 @@ int Seek(Handle handle, int64_t offset) {
 }
 
 int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
-    if (int injected = InjectedFault(WriteOp(kind), handle)) return injected;
+    bool endsShort = false;
+    if (int injected = BeforeWrite(handle, kind, size, endsShort)) return injected;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < size) {
@@ -308,7 +356,7 @@ int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
         if (n == 0) return EIO;  // no progress, and none to come
         done += static_cast<size_t>(n);
     }
-    return 0;
+    return endsShort ? ENOSPC : 0;
 }
 
 int Sync(Handle handle) {
@@ -337,16 +385,49 @@ int Close(Handle& handle) {
     return injected != 0 ? injected : closed;
 }
 
-int ListDirectory(const std::string& path, std::string& names) {
-    names.clear();
+int OpenListing(const std::string& path, Handle& listing) {
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    return ListOpened(opendir(path.c_str()), names);
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr) return errno;
+    Listings().push_back(directory);
+    listing = dirfd(directory);
+    return 0;
 }
 
-int ListDirectoryIn(Handle directory, const std::string& path, std::string& names) {
+int ReadListing(Handle listing, std::string& names) {
     names.clear();
+    DIR* directory = ListingOf(listing);
+    if (directory == nullptr) return EBADF;
+    while (names.size() < native::kListingPart) {
+        errno = 0;
+        const dirent* entry = readdir(directory);
+        if (entry == nullptr) return errno;  // 0 at the end
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names += name;
+        names += '\0';
+    }
+    return 0;
+}
+
+void CloseListing(Handle& listing) {
+    std::vector<DIR*>& listings = Listings();
+    auto open = std::find_if(listings.begin(), listings.end(),
+                             [&](DIR* directory) { return dirfd(directory) == listing; });
+    if (open != listings.end()) {
+        closedir(*open);
+        listings.erase(open);
+    }
+    listing = kNoHandle;
+}
+
+int OpenListingIn(Handle directory, const std::string& path, Handle& listing) {
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    return ListThrough(directory, names);
+    DIR* listed = ListingBelow(directory);
+    if (listed == nullptr) return errno;
+    Listings().push_back(listed);
+    listing = dirfd(listed);
+    return 0;
 }
 
 // A regular file is always ready; one that says otherwise is a kernel's that waits for events.
@@ -421,7 +502,7 @@ int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& 
 int ListIn(Handle directory, std::vector<std::string>& names) {
     names.clear();
     std::string text;
-    if (int error = ListThrough(directory, text)) return error;
+    if (int error = ListOpened(ListingBelow(directory), text)) return error;
     native::AppendNames(text, names);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "host/os/file_io.h"
 #include "host/os/terminal_control.h"
 #include "support/fixture.h"
+#include "support/listing.h"
 
 namespace {
 
@@ -431,7 +433,7 @@ TEST(FileIoLookup, ListDirectoryGivesEveryNameButTheDotEntries) {
     fixture::WriteFile(dir / "A", "");
     fixture::MakeDirectories(dir / ".hidden");
     std::string names = "stale";
-    ASSERT_EQ(file_io::ListDirectory(dir.path(), names), 0);
+    ASSERT_EQ(listing::AllNames(dir.path(), names), 0);
     std::vector<std::string> listed;
     for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
         listed.emplace_back(names.c_str() + at);
@@ -439,8 +441,31 @@ TEST(FileIoLookup, ListDirectoryGivesEveryNameButTheDotEntries) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{".hidden", "A", "b"}));
     EXPECT_TRUE(names.ends_with('\0'));
-    EXPECT_EQ(file_io::ListDirectory(dir / "none", names), ENOENT);
+    EXPECT_EQ(listing::AllNames(dir / "none", names), ENOENT);
     EXPECT_TRUE(names.empty());
+}
+
+// A directory of many names comes a part at a time, none of them much longer than a part, and
+// every name once.
+TEST(FileIoLookup, AListingComesInParts) {
+    fixture::TempDir dir;
+    constexpr int kNames = 3000;
+    const std::string padding(40, 'n');
+    for (int i = 0; i < kNames; ++i) fixture::WriteFile(dir / (padding + std::to_string(i)), "");
+    file_io::Handle handle = file_io::kNoHandle;
+    ASSERT_EQ(file_io::OpenListing(dir.path(), handle), 0);
+    std::set<std::string> listed;
+    int parts = 0;
+    for (std::string part = "stale"; !part.empty(); ++parts) {
+        ASSERT_EQ(file_io::ReadListing(handle, part), 0);
+        EXPECT_LE(part.size(), 32u * 1024 + padding.size() + 6);
+        for (size_t at = 0; at < part.size(); at = part.find('\0', at) + 1) {
+            EXPECT_TRUE(listed.insert(part.c_str() + at).second);
+        }
+    }
+    file_io::CloseListing(handle);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(kNames));
+    EXPECT_GT(parts, 4);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 // - RenameIn is MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH): the one call
 //   that replaces the bulletin in a single step, so that it is whole, old or new, whenever the run
 //   dies. (ReplaceFileW would keep the old file's permissions, but it is several steps, and a
-//   death between them can leave the bulletin's name empty.) While the BBS holds the old bulletin
-//   open without letting it be deleted, the rename is tried again for up to a second, then EACCES.
+//   death between them can leave the bulletin's name empty.) The new file takes the old one's
+//   hidden, system and archive attributes first. While the BBS holds the old bulletin open without
+//   letting it be deleted, the rename fails at once with EBUSY, as every sharing or lock refusal
+//   does (win32_errors.h).
 // - LinkIn and LinkUniqueIn give a file another name, a hard link.
 // - SetOwner is refused (EPERM): a new file has the owner and the permissions that its folder
 //   gives; the read-only attribute is the one mode bit (SetPermissions).
@@ -63,6 +65,11 @@ struct OpenFile {
     std::string path;                      // as opened; a directory's in full
     bool directory = false;
     bool append = false;  // every write goes to the end of the file
+    // A listing (OpenListing): its search while names are left, and the name it found last and
+    // has not given yet.
+    bool listing = false;
+    HANDLE find = INVALID_HANDLE_VALUE;
+    std::string pending;
 };
 // The table outlives every other object of the program: a file or directory held by one that is
 // destroyed at the process's exit (a record file, a text file) gives its handle back then.
@@ -126,14 +133,11 @@ std::string PathIn(Handle directory, const std::string& name) {
     return name == "." ? entry->path : Joined(entry->path, name);
 }
 
+// The absolute path, as WidePath makes it, without its prefix.
 std::string FullPath(const std::string& path) {
-    std::wstring wide = win32::Wide(path);
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return path;
-    full.resize(length);
+    std::wstring full = WidePath(path);
+    if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) return "\\\\" + win32::Utf8(full.substr(8));
+    if (full.rfind(L"\\\\?\\", 0) == 0) return win32::Utf8(full.substr(4));
     return win32::Utf8(full);
 }
 
@@ -353,18 +357,34 @@ bool NameTaken(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// How long a rename waits for the target to be let go of by whoever holds it open (the BBS
-// showing the bulletin to a caller), in milliseconds.
-constexpr DWORD kRenameWait = 1000;
+// A replacing rename refused as access denied: Windows says so too of a target that another
+// program holds open without sharing its deletion. Asking for the right to delete it, with
+// everything shared, tells a holder (a sharing violation) from a want of rights.
+DWORD WhyRenameDenied(const std::wstring& to) {
+    HANDLE target = CreateFileW(to.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target != INVALID_HANDLE_VALUE) {
+        CloseHandle(target);
+        return ERROR_ACCESS_DENIED;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? error : ERROR_ACCESS_DENIED;
+}
 
-// Whether a failed rename may succeed in a moment: a sharing or lock violation, or access denied
-// to a target that is neither read-only nor a directory (what an open target gives).
-bool MayPass(DWORD error, const std::wstring& to) {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
-    if (error != ERROR_ACCESS_DENIED) return false;
-    DWORD attributes = GetFileAttributesW(to.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+// The attributes a replaced file passes on to the one that takes its name; the read-only one
+// goes with the mode (SetPermissions).
+constexpr DWORD kPassedOn = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// Gives from the hidden, system and archive attributes of an existing to, which MoveFileExW
+// does not carry over.
+void PassOnAttributes(const std::wstring& from, const std::wstring& to) {
+    DWORD old = GetFileAttributesW(to.c_str());
+    DWORD now = GetFileAttributesW(from.c_str());
+    if (old == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES) return;
+    DWORD passed = (now & ~kPassedOn) | (old & kPassedOn);
+    // Set even when they seem the same: wine shows a name with a leading dot as hidden, which the
+    // new name would not be.
+    SetFileAttributesW(from.c_str(), passed == 0 ? FILE_ATTRIBUTE_NORMAL : passed);
 }
 
 // The byte that Lock takes: past the end of any file the program writes, so that taking it keeps
@@ -521,19 +541,15 @@ int RenameIn(Handle directory, const std::string& from, const std::string& to) {
     if (fromPath.empty() || toPath.empty()) return EBADF;
     std::wstring wideFrom = WidePath(fromPath);
     std::wstring wideTo = WidePath(toPath);
-    DWORD waited = 0;
-    for (DWORD pause = 20;; pause *= 2) {
-        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return 0;
-        }
-        DWORD error = GetLastError();
-        if (waited >= kRenameWait || !MayPass(error, wideTo)) return win32::ErrnoOf(error);
-        if (BreakRequested()) return EINTR;
-        DWORD nap = pause < kRenameWait - waited ? pause : kRenameWait - waited;
-        Sleep(nap);
-        waited += nap;
+    PassOnAttributes(wideFrom, wideTo);
+    // Tried once, as every other call: a holder is reported at once, and the next run tries again.
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
     }
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) error = WhyRenameDenied(wideTo);
+    return win32::ErrnoOf(error);
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {
@@ -561,6 +577,11 @@ int SetPermissions(Handle handle, uint32_t permissions) {
 int SetOwner(Handle handle, uint32_t, uint32_t) {
     if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     return EPERM;
+}
+
+int CopyAttributes(Handle, Handle to) {
+    if (int injected = InjectedFault(FileOp::Permissions, to)) return injected;
+    return EOPNOTSUPP;
 }
 
 int Lock(Handle handle, int waitMilliseconds) {
@@ -640,7 +661,8 @@ int Seek(Handle handle, int64_t offset) {
 // A file opened for appending is written at its end, wherever its position is, each piece at
 // the end as it is then (an offset of all ones), as O_APPEND writes on POSIX.
 int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
-    if (int injected = InjectedFault(WriteOp(kind), handle)) return injected;
+    bool endsShort = false;
+    if (int injected = BeforeWrite(handle, kind, size, endsShort)) return injected;
     const OpenFile* entry = Entry(handle);
     if (entry == nullptr || entry->native == INVALID_HANDLE_VALUE) return EBADF;
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -658,7 +680,7 @@ int WriteAll(Handle handle, const void* data, size_t size, WriteKind kind) {
         if (written == 0) return EIO;  // no progress, and none to come
         done += written;
     }
-    return 0;
+    return endsShort ? ENOSPC : 0;
 }
 
 int Sync(Handle handle) {
@@ -697,49 +719,71 @@ int Close(Handle& handle) {
 
 namespace {
 
-// The names at path added to names, as ListDirectory gives them.
-int ListNames(const std::string& path, std::string& names) {
+// OpenListing without the switch, for the clean-up's listing (ListIn).
+int StartListing(const std::string& path, Handle& listing) {
     std::string pattern = path;
     if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
     pattern += '*';
+    OpenFile file;
+    file.path = path;
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
-                                   FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) {
+    file.find = FindFirstFileExW(WidePath(pattern).c_str(), FindExInfoBasic, &entry,
+                                 FindExSearchNameMatch, nullptr, 0);
+    if (file.find == INVALID_HANDLE_VALUE) {
         // What the failure means depends on what the path is; Windows versions and wine differ.
         DWORD error = GetLastError();
         DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
-        return error == ERROR_FILE_NOT_FOUND ? 0 : win32::ErrnoOf(error);  // a bare root
+        if (error != ERROR_FILE_NOT_FOUND) return win32::ErrnoOf(error);
+    } else {
+        file.pending = win32::Utf8(entry.cFileName);
     }
-    do {
-        std::wstring_view name = entry.cFileName;
-        if (name == L"." || name == L"..") continue;
-        names += win32::Utf8(name);
-        names += '\0';
-    } while (FindNextFileW(find, &entry));
-    DWORD error = GetLastError();
-    FindClose(find);
-    if (error != ERROR_NO_MORE_FILES) {
-        names.clear();
-        return win32::ErrnoOf(error);
-    }
+    // A bare root has no names at all: its listing is at its end from the start.
+    file.listing = true;
+    listing = Adopt(std::move(file));
     return 0;
 }
 
 }  // namespace
 
-int ListDirectory(const std::string& path, std::string& names) {
-    names.clear();
+int OpenListing(const std::string& path, Handle& listing) {
     if (int injected = InjectedFault(FileOp::List, path)) return injected;
-    return ListNames(path, names);
+    return StartListing(path, listing);
+}
+
+int ReadListing(Handle listing, std::string& names) {
+    names.clear();
+    OpenFile* file = Entry(listing);
+    if (file == nullptr || !file->listing) return EBADF;
+    while (file->find != INVALID_HANDLE_VALUE && names.size() < native::kListingPart) {
+        if (file->pending != "." && file->pending != "..") {
+            names += file->pending;
+            names += '\0';
+        }
+        WIN32_FIND_DATAW entry{};
+        if (FindNextFileW(file->find, &entry)) {
+            file->pending = win32::Utf8(entry.cFileName);
+            continue;
+        }
+        DWORD error = GetLastError();
+        FindClose(file->find);
+        file->find = INVALID_HANDLE_VALUE;
+        if (error != ERROR_NO_MORE_FILES) return win32::ErrnoOf(error);
+    }
+    return 0;
+}
+
+void CloseListing(Handle& listing) {
+    const OpenFile* file = Entry(listing);
+    if (file != nullptr && file->find != INVALID_HANDLE_VALUE) FindClose(file->find);
+    Forget(listing);
 }
 
 void LetGo(Handle& handle) {
     HANDLE native = INVALID_HANDLE_VALUE;
     if (Lookup(handle, native)) CloseHandle(native);
-    Forget(handle);
+    CloseListing(handle);
 }
 
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info) {
@@ -790,10 +834,16 @@ int ListIn(Handle directory, std::vector<std::string>& names) {
     names.clear();
     std::string path = PathIn(directory, ".");
     if (path.empty()) return EBADF;
+    Handle listing = kNoHandle;
+    if (int error = StartListing(path, listing)) return error;
     std::string text;
-    if (int error = ListNames(path, text)) return error;
-    native::AppendNames(text, names);
-    return 0;
+    int error = 0;
+    do {
+        error = ReadListing(listing, text);
+        native::AppendNames(text, names);
+    } while (error == 0 && !text.empty());
+    CloseListing(listing);
+    return error;
 }
 
 // Windows takes no step of a path alone (output_target.cpp): no handle opens a name by itself,
@@ -810,7 +860,7 @@ int ReopenDirectory(Handle, Handle&) {
     return EOPNOTSUPP;
 }
 
-int ListDirectoryIn(Handle, const std::string&, std::string&) {
+int OpenListingIn(Handle, const std::string&, Handle&) {
     return EOPNOTSUPP;
 }
 

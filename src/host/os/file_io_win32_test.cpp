@@ -1,8 +1,8 @@
 // The file system calls on Windows: binary files, names in UTF-8 and beyond MAX_PATH, a directory
-// held where it is, the bulletin put in place over the old one (and over one the BBS still holds
-// open), appends at the end under a lock that keeps nobody from reading, owners and identities,
-// a keyboard break that cancels a waiting read, and failures as the errno values the callers take
-// them by.
+// held where it is, the bulletin put in place over the old one (and refused at once over one the
+// BBS holds open), appends at the end under a lock that keeps nobody from reading, owners and
+// identities, a keyboard break that cancels a waiting read, and failures as the errno values the
+// callers take them by.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "host/os/win32_errors.h"
 #include "host/os/win32_text.h"
 #include "support/fixture.h"
+#include "support/listing.h"
 
 namespace {
 
@@ -94,40 +95,22 @@ TEST(FileIoWin32, NoFileWithoutAName) {
 }
 
 // The BBS showing the bulletin to a caller holds it open without sharing its deletion, which a
-// replacing rename needs: the rename waits for it up to a second, then fails as access denied.
-TEST(FileIoWin32, RenameWaitsForTheTargetToBeLetGo) {
+// replacing rename needs: the rename fails at once, saying the file is held (EBUSY), and succeeds
+// once the holder lets go; a rename refused for want of rights (a read-only target) stays EACCES.
+TEST(FileIoWin32, RenameOverAHeldTargetFailsAtOnce) {
     fixture::TempDir dir;
     fixture::WriteFile(dir / "target", "old");
-    fixture::WriteFile(dir / "first", "first");
-    fixture::WriteFile(dir / "second", "second");
+    fixture::WriteFile(dir / "new", "new");
     Held held(dir.path());
-    auto holdOpen = [&] {
-        return CreateFileW(host::win32::Wide(dir / "target").c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    };
-
-    HANDLE open = holdOpen();
+    HANDLE open =
+        CreateFileW(host::win32::WidePath(dir / "target").c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    std::thread letGo([open] {
-        std::this_thread::sleep_for(300ms);
-        CloseHandle(open);
-    });
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(file_io::RenameIn(held.handle, "first", "target"), 0);
-    letGo.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
-    EXPECT_EQ(Contents(dir / "target"), "first");
-
-    open = holdOpen();
-    ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(file_io::RenameIn(held.handle, "second", "target"), EACCES);
-    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(file_io::RenameIn(held.handle, "new", "target"), EBUSY);
     CloseHandle(open);
-    EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 3s);
-    EXPECT_EQ(Contents(dir / "target"), "first");
-    EXPECT_TRUE(fixture::FileExists(dir / "second"));
+    EXPECT_EQ(Contents(dir / "target"), "old");
+    EXPECT_EQ(file_io::RenameIn(held.handle, "new", "target"), 0);
+    EXPECT_EQ(Contents(dir / "target"), "new");
 }
 
 // A directory held stays where it is: it can be neither renamed nor removed meanwhile, so the
@@ -189,7 +172,7 @@ TEST(FileIoWin32, NamesBeyondAsciiAndBeyondMaxPath) {
     EXPECT_EQ(NativeNames(deep), std::vector<std::string>{"J\xC3\xB6rg.txt"});
 
     std::string names;
-    EXPECT_EQ(file_io::ListDirectory(deep, names), 0);
+    EXPECT_EQ(listing::AllNames(deep, names), 0);
     EXPECT_EQ(Listed(names), std::vector<std::string>{"J\xC3\xB6rg.txt"});
     file_io::FileInfo info;
     EXPECT_EQ(file_io::ProbePath(file, true, info), 0);
@@ -198,7 +181,7 @@ TEST(FileIoWin32, NamesBeyondAsciiAndBeyondMaxPath) {
     EXPECT_EQ(file_io::ProbePath(deep, true, info), 0);
     EXPECT_EQ(info.kind, file_io::FileKind::Directory);
     EXPECT_EQ(file_io::RemoveIn(held.handle, "J\xC3\xB6rg.txt"), 0);
-    EXPECT_EQ(file_io::ListDirectory(deep, names), 0);
+    EXPECT_EQ(listing::AllNames(deep, names), 0);
     EXPECT_TRUE(names.empty());
 }
 
@@ -332,7 +315,7 @@ TEST(FileIoWin32, FailuresAsTheErrnoValuesPromised) {
         {"probe of nothing", file_io::ProbeIn(held.handle, "none", info), ENOENT},
         {"a handle not open", file_io::Stat(1234, info), EBADF},
         {"a name in what is no directory", file_io::ProbeIn(1234, "x", info), EBADF},
-        {"listing a file", file_io::ListDirectory(dir / "file", names), ENOTDIR},
+        {"listing a file", listing::AllNames(dir / "file", names), ENOTDIR},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -385,8 +368,8 @@ TEST(FileIoWin32, WindowsErrorsByMeaning) {
         {ERROR_BAD_NETPATH, ENOTDIR},
         {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
         {ERROR_ACCESS_DENIED, EACCES},
-        {ERROR_SHARING_VIOLATION, EACCES},
-        {ERROR_LOCK_VIOLATION, EACCES},
+        {ERROR_SHARING_VIOLATION, EBUSY},
+        {ERROR_LOCK_VIOLATION, EBUSY},
         {ERROR_DISK_FULL, ENOSPC},
         {ERROR_HANDLE_DISK_FULL, ENOSPC},
         {1295, ENOSPC},  // a disk quota

@@ -22,9 +22,12 @@ int CommonCode(int error) {
         case EMFILE:
         case ENFILE:
             return kTooManyOpenFiles;
+        case ENOMEM:  // the host ran out of memory for the call, as the program may for its own
+            return kHeapOverflow;
         case EACCES:
         case EPERM:
         case EISDIR:
+        case EBUSY:  // on Windows: another program holds the file open
         case ETXTBSY:
             return kAccessDenied;
         case EBADF:

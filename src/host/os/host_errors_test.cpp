@@ -30,6 +30,8 @@ TEST(HostErrors, ErrnoValuesBecomeRunErrorCodesByOperation) {
 #endif
         {EFBIG, 101, 101, 101, 101},
         {EROFS, 150, 150, 150, 150},
+        // The host out of memory for the call, as the program may be for its own.
+        {ENOMEM, 203, 203, 203, 203},
         // A call stopped by a keyboard break is no run-time error but the break's end of the run.
         {EINTR, -1, -1, -1, -1},
         // No meaning of their own: each kind of operation's own failure.

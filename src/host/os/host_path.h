@@ -19,9 +19,13 @@ inline std::string HostPathIn(const std::string& directory, const std::string& n
 // Windows also with a drive letter (C:\X, C:X) or a share (\\server\share).
 bool IsAbsoluteHostPath(const std::string& path);
 
-// A text that holds host paths (a failure line's parenthesis) as the host shows them: as it is on
-// POSIX; on Windows with "\" for every "/" and a run of separators made one, but for the two
-// that start a share's path.
+// A host path (or a text of them) as the host shows it: as it is on POSIX; on Windows with "\" for
+// every "/" and a run of separators made one, but for the two that start a share's path. Never
+// for a reason in the system's words, whose slashes are its own ("input/output error").
 std::string ShownHostText(const std::string& text);
+
+// Whether the host's file names are bytes (POSIX), so that a DOS name in code page 437 may stand
+// on it as its own bytes; on Windows names are UTF-16, and such a name stands only in its letters.
+bool HostNamesAreBytes();
 
 }  // namespace host

@@ -10,4 +10,8 @@ std::string ShownHostText(const std::string& text) {
     return text;
 }
 
+bool HostNamesAreBytes() {
+    return true;
+}
+
 }  // namespace host

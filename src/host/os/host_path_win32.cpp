@@ -34,4 +34,8 @@ std::string ShownHostText(const std::string& text) {
     return shown;
 }
 
+bool HostNamesAreBytes() {
+    return false;
+}
+
 }  // namespace host

@@ -42,7 +42,7 @@ constexpr Reason kReasons[] = {
     {EAGAIN, "resource temporarily unavailable"},
     {ENOTEMPTY, "directory not empty"},
     {ENXIO, "no such device or address"},
-    {EBUSY, "device or resource busy"},
+    {EBUSY, "another program holds the file open"},  // a sharing or lock refusal
     {ETXTBSY, "text file busy"},
     {ESPIPE, "illegal seek"},
     {ENOLCK, "no locks available"},

@@ -13,8 +13,9 @@ volatile std::sig_atomic_t noted = 0;
 
 }  // namespace
 
-void NoteUnfinishedOutput(const std::string& path) {
+void NoteUnfinishedOutput(const std::string& hostPath) {
     noted = 0;
+    std::string path = RemovablePath(hostPath);
     if (path.size() >= sizeof unfinishedPath) return;  // no such path: the open failed before
     std::memcpy(unfinishedPath, path.c_str(), path.size() + 1);
     noted = 1;

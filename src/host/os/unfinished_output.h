@@ -15,7 +15,9 @@ void ClearUnfinishedOutput();
 void RemoveUnfinishedOutputNow();
 
 // The host's removal of a file, for the above (unfinished_output_posix.cpp, _win32.cpp): it takes
-// no memory and no lock, so that a signal handler may call it.
+// no memory and no lock, so that a signal handler may call it. The path is one that
+// RemovablePath gave, which does what needs memory beforehand.
 void RemoveFileNow(const char* path);
+std::string RemovablePath(const std::string& path);
 
 }  // namespace host

@@ -4,6 +4,10 @@
 
 namespace host {
 
+std::string RemovablePath(const std::string& path) {
+    return path;
+}
+
 void RemoveFileNow(const char* path) {
     unlink(path);
 }

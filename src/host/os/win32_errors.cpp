@@ -35,11 +35,13 @@ int ErrnoOf(unsigned long error) {
         case ERROR_TOO_MANY_OPEN_FILES:
             return EMFILE;
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
         case ERROR_PRIVILEGE_NOT_HELD:
         case ERROR_CANNOT_MAKE:
             return EACCES;
+        // Another program has the file open, without sharing what was asked, or has it locked.
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EBUSY;
         case ERROR_INVALID_HANDLE:
             return EBADF;
         case ERROR_NOT_ENOUGH_MEMORY:

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwctype>
+#include <vector>
 
 namespace host::win32 {
 
 namespace {
-
-// Paths this long do not fit the API's plain form; a directory must leave room for an 8.3 name.
-constexpr size_t kLongPath = MAX_PATH - 12;
 
 std::wstring Converted(UINT codePage, DWORD flags, std::string_view text) {
     if (text.empty() || text.size() > INT_MAX) return std::wstring();
@@ -24,6 +23,32 @@ std::wstring Converted(UINT codePage, DWORD flags, std::string_view text) {
 
 bool StartsWith(std::wstring_view text, std::wstring_view start) {
     return text.substr(0, start.size()) == start;
+}
+
+// How long the root of a path is: 2 for a drive's (C:), the whole \\server\share of a share's, 0
+// for none.
+size_t RootLength(const std::wstring& path) {
+    if (path.size() >= 2 && path[1] == L':') return 2;
+    if (!StartsWith(path, L"\\\\")) return 0;
+    size_t at = path.find_first_not_of(L'\\', 2);  // the server's name
+    for (int part = 0; part < 2 && at != std::wstring::npos; ++part) {
+        at = path.find(L'\\', at);
+        if (part == 0 && at != std::wstring::npos) at = path.find_first_not_of(L'\\', at);
+    }
+    return at == std::wstring::npos ? path.size() : at;
+}
+
+// The process's working directory as Windows gives it (C:\X, \\server\share\X).
+std::wstring WorkingDirectory() {
+    DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) return std::wstring();
+    std::wstring directory(length, L'\0');
+    length = GetCurrentDirectoryW(length, directory.data());
+    if (length == 0 || length >= directory.size()) return std::wstring();
+    directory.resize(length);
+    if (StartsWith(directory, L"\\\\?\\UNC\\")) return L"\\\\" + directory.substr(8);
+    if (StartsWith(directory, L"\\\\?\\")) return directory.substr(4);
+    return directory;
 }
 
 }  // namespace
@@ -48,17 +73,48 @@ std::wstring WidePath(const std::string& path) {
     std::wstring wide = Wide(path);
     // The program joins paths with "/", which the prefixed form would take for part of a name.
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
-    if (wide.size() < kLongPath || StartsWith(wide, L"\\\\?\\")) return wide;
-    // The prefix turns off the API's own tidying of the path (separators, "." and ".."), so the
-    // path is made absolute and tidied first.
-    DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return wide;
-    std::wstring full(length, L'\0');
-    length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (length == 0 || length >= full.size()) return wide;
-    full.resize(length);
-    if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    if (wide.empty() || StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) {
+        return wide;
+    }
+    // Made absolute: from the working directory, or from its drive's (or share's) root for a
+    // path from the root alone; C:X from drive C's working directory where that is the process's
+    // own drive, else from drive C's root.
+    std::wstring absolute = wide;
+    size_t rootLength = RootLength(wide);
+    bool fromRoot = wide.size() > rootLength && wide[rootLength] == L'\\';
+    if (rootLength == 0 || (rootLength == 2 && !fromRoot)) {
+        std::wstring here = WorkingDirectory();
+        size_t hereRoot = RootLength(here);
+        if (rootLength == 0) {
+            absolute = fromRoot ? here.substr(0, hereRoot) + wide : here + L"\\" + wide;
+        } else if (hereRoot == 2 && towupper(here[0]) == towupper(wide[0])) {
+            absolute = here + L"\\" + wide.substr(2);
+        } else {
+            absolute = wide.substr(0, 2) + L"\\" + wide.substr(2);
+        }
+        rootLength = RootLength(absolute);
+    }
+    std::wstring root = absolute.substr(0, rootLength);
+    std::wstring rest = absolute.substr(rootLength);
+    // "." and ".." by their text, never above the root; empty components (separators in a row)
+    // dropped; every other name kept as it is, trailing dots and blanks and device names too.
+    std::vector<std::wstring> parts;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t end = rest.find(L'\\', start);
+        if (end == std::wstring::npos) end = rest.size();
+        std::wstring part = rest.substr(start, end - start);
+        if (part == L"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != L".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::wstring full =
+        StartsWith(root, L"\\\\") ? L"\\\\?\\UNC\\" + root.substr(2) : L"\\\\?\\" + root;
+    for (const std::wstring& part : parts) full += L"\\" + part;
+    if (parts.empty()) full += L"\\";
+    return full;
 }
 
 std::string ProgramPath(std::wstring_view path) {

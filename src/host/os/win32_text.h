@@ -8,16 +8,19 @@
 
 namespace host::win32 {
 
-// UTF-16 of a UTF-8 text. A text that is not UTF-8 (a name in a DOS code page, on a Windows older
-// than the manifest's code page) is taken in the process's ANSI code page, as a DOS emulator on
-// Windows hands such names to the host.
+// UTF-16 of a UTF-8 text. A text that is not UTF-8 (the environment or the command line on a
+// Windows older than the manifest's code page) is taken in the process's ANSI code page. DOS names
+// come here as the UTF-8 of their code page 437 letters (Cp437Name), never as their bytes.
 std::wstring Wide(std::string_view text);
 // UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
 std::string Utf8(std::wstring_view text);
 
-// A path as the wide file API takes it, with "\" between its components. One of MAX_PATH
-// characters or more is made absolute and given the \\?\ prefix (\\?\UNC\ for a share), so that
-// it is not cut; shorter ones go as written.
+// A path as the wide file API takes it, whatever its length: made absolute (from the working
+// directory) and tidied by the program itself ("." and ".." by their text, separators one, "\"
+// between components), then given the \\?\ prefix (\\?\UNC\ for a share), which takes every
+// name as it is. Windows's own tidying (GetFullPathNameW) would make a device of NUL.ASC and drop
+// trailing dots and blanks. A path in that form already, or in the device namespace (\\.\), goes
+// as it is.
 std::wstring WidePath(const std::string& path);
 // The reverse of that prefix and "\" as "/" between components, as the portable host code splits
 // paths at "/": \\?\C:\POD\X becomes C:/POD/X, \\?\UNC\server\share\X //server/share/X.

@@ -49,6 +49,19 @@ std::string_view Cp437Glyph(uint8_t character) {
     return kGlyphs[character];
 }
 
+std::string Cp437Name(std::string_view name) {
+    std::string utf8;
+    utf8.reserve(name.size());
+    for (char c : name) {
+        if (static_cast<uint8_t>(c) < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += kGlyphs[static_cast<uint8_t>(c)];
+        }
+    }
+    return utf8;
+}
+
 std::string Cp437Text(std::string_view text) {
     std::string utf8;
     utf8.reserve(text.size());

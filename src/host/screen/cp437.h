@@ -29,6 +29,10 @@ std::string_view Cp437Glyph(uint8_t character);
 // A DOS text as UTF-8: the printable ASCII characters as they are, every other byte as its glyph.
 std::string Cp437Text(std::string_view text);
 
+// A DOS name as the host names it in UTF-8: ASCII as it is, each byte from 128 up as its glyph (so
+// that no two DOS names share a host name), as Windows and newer DOS emulators keep such names.
+std::string Cp437Name(std::string_view name);
+
 // The printable ASCII character that stands in for a glyph where the terminal's character set
 // lacks it: ASCII itself; - | + for box lines and corners; # for blocks; . and : for the light and
 // medium shades, so that the progress meter's empty part differs from its full one; the letter

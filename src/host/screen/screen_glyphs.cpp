@@ -11,6 +11,7 @@ namespace {
 
 std::array<std::string, 256> glyphs;
 bool glyphsChosen = false;
+bool glyphsUtf8 = true;
 std::string characterSet = "UTF-8";
 
 }  // namespace
@@ -20,6 +21,7 @@ void ChooseScreenGlyphs() {
     for (int c = 0; c < 256; ++c) utf8[c] = Cp437Glyph(static_cast<uint8_t>(c));
     std::array<std::string, 256> converted;
     bool utf8Set = LocaleGlyphs(utf8, characterSet, converted);
+    glyphsUtf8 = utf8Set;
     for (int c = 0; c < 256; ++c) {
         auto character = static_cast<uint8_t>(c);
         std::string glyph;
@@ -38,6 +40,10 @@ void ChooseScreenGlyphs() {
 std::string_view ScreenGlyph(uint8_t character) {
     if (!glyphsChosen) return Cp437Glyph(character);
     return glyphs[character];
+}
+
+bool ScreenIsUtf8() {
+    return glyphsUtf8;
 }
 
 const std::string& ScreenCharacterSet() {

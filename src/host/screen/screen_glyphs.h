@@ -20,5 +20,7 @@ std::string_view ScreenGlyph(uint8_t character);
 // The character set the glyphs were chosen for, as the locale names it ("UTF-8", "ISO-8859-1",
 // "ANSI_X3.4-1968" for the C locale).
 const std::string& ScreenCharacterSet();
+// Whether that set is UTF-8 (as it is until the glyphs are chosen).
+bool ScreenIsUtf8();
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "host/os/terminal_control.h"
 #include "host/os/terminal_drawing.h"
 #include "host/screen/console_cells.h"
+#include "host/screen/safe_text.h"
 #include "host/screen/screen_frame.h"
 #include "host/screen/screen_glyphs.h"
 
@@ -155,7 +156,8 @@ int FinishScreen(const ScreenCells& cells, ScreenCursor cursor) {
 }
 
 void WriteErrorLine(std::string_view line) {
-    std::string bytes(line);
+    // Host names go into these lines as their bytes are.
+    std::string bytes = SafeText(line, ScreenIsUtf8());
     bytes += '\n';
     (void)WriteStandardError(bytes);
 }
