@@ -68,8 +68,11 @@ bool StepAllowed(const file_io::FileInfo& directory, const std::string& path) {
 // (kHeapOverflow: no memory), which is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
+    // Only where paths are walked (not on Windows, where a probe more of a bulletin that another
+    // run replaces is one more moment it is held).
     file_io::FileInfo listed;
-    bool judged = file_io::ProbePath(ListedDirectory(directory), true, listed) == 0;
+    bool judged =
+        file_io::TakesSteps() && file_io::ProbePath(ListedDirectory(directory), true, listed) == 0;
     auto allowed = [&](const std::string& entry) {
         return !judged || StepAllowed(listed, HostPathIn(directory, entry));
     };
