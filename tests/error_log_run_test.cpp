@@ -245,9 +245,13 @@ TEST(FailedReport, IsToldOnStandardErrorWhateverItsCode) {
     EXPECT_NE(outcome.errors.find("PostPeak: run-time error 4: Too many open files"),
               std::string::npos)
         << outcome.errors;
-    EXPECT_NE(outcome.errors.find(" Its report failed with run-time error 4: Too many open files: "
-                                  "creating RUNERROR.LOG"),
-              std::string::npos)
+    // Creating the log, or as root opening it: the walk to it needs a descriptor of its own.
+    size_t told =
+        outcome.errors.find(" Its report failed with run-time error 4: Too many open files: ");
+    ASSERT_NE(told, std::string::npos) << outcome.errors;
+    std::string what = outcome.errors.substr(told);
+    EXPECT_TRUE(what.find("creating RUNERROR.LOG") != std::string::npos ||
+                what.find("opening RUNERROR.LOG") != std::string::npos)
         << outcome.errors;
 }
 

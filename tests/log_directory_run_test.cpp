@@ -1,6 +1,10 @@
 // Whole runs over logs whose names on disk are in lower case, as a Linux copy of a DOS drive
 // leaves them: the file operations each log costs, each directory listed once a run, and the
 // limit on open files, which the node's directory held open must not tighten.
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -165,7 +169,14 @@ TEST_F(LowerCaseLogs, TheTightestLimitOnOpenFilesThatLetsARunEndWellCountsEveryL
         if (outcome.exitCode == 0) tightest = limit;
     }
     ASSERT_NE(tightest, 0) << "no limit up to 12 files lets the run end well";
-    EXPECT_EQ(tightest, 6) << "three standard descriptors and three files";
+#ifndef _WIN32
+    // A run as root walks every path it opens a step at a time (path_walk.h): the board file opened
+    // again at the bulletin takes the directory and the step in it.
+    const int walking = geteuid() == 0 ? 1 : 0;
+#else
+    const int walking = 0;
+#endif
+    EXPECT_EQ(tightest, 6 + walking) << "three standard descriptors and three files";
     EXPECT_EQ(fixture::ReadFile(bbs_.BulletinPath()), bulletin) << "limit " << tightest;
 }
 

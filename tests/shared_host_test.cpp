@@ -213,9 +213,10 @@ const PlantedLinkCase kPlantedLinkCases[] = {
     {"OtherUsersDanglingLink", 0, kNobody, false, 5},
     // A dangling link is never followed to make a file, whoever owns it.
     {"OwnDanglingLink", 0, 0, false, 5},
-    // The running user's own link, or one of the directory owner's, is followed.
+    // The running user's own link in a directory of root's is followed...
     {"OwnLink", 0, 0, true, 0},
-    {"DirectoryOwnersLink", kNobody, kNobody, true, 0},
+    // ...but no account's link leads to another's files, though it is its directory owner's.
+    {"DirectoryOwnersLink", kNobody, kNobody, true, 5},
 };
 
 class PlantedBulletinLink : public ::testing::TestWithParam<PlantedLinkCase> {};
@@ -829,7 +830,11 @@ TEST(NoHang, NoFreeDescriptorIsTooManyOpenFiles) {
     fixture::MakeDirectories(bbs.Out("bulletins"));
     bbs.WriteConfig({"OUTPUTFILE D:\\BULLETINS\\BULLETIN.TXT"});
     program_run::Options options = bbs.FaultOptions();
-    options.openFileLimit = 4;
+    // A run as root walks the paths it reads a step at a time (path_walk.h), the directory and the
+    // step in it held at once: one more, or the board file is the first open to fail.
+#ifndef _WIN32
+    options.openFileLimit = geteuid() == 0 ? 5 : 4;
+#endif
     program_run::Outcome outcome = program_run::Run(options);
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_EQ(outcome.exitCode, 4) << outcome.errors;

@@ -1,6 +1,7 @@
 #include "bbsdata/node_status.h"
 
 #include "bbsdata/counted_field.h"
+#include "host/files/files_read.h"
 #include "host/files/record_file.h"
 #include "run/config.h"
 #include "support/colour_writer.h"
@@ -50,10 +51,17 @@ void ReadStatusFile(std::string& dir, bool clearWindowFirst) {
 }  // namespace
 
 void ReadFirstNodeStatus() {
+    // Every node's status file is named now: the error report writes to none of them.
+    for (std::string dir : config::Settings.NodeDirectories) {
+        if (dir == "UNDEFINED") continue;
+        AddTrailingBackslash(dir);
+        host::NoteFileNamed(dir + "STATUS.DAT");
+    }
     ReadStatusFile(config::Settings.NodeDirectories[0], false);
     StatusFields fields = DecodeStatusRecord(recordBuffer);
     BoardFilePath = fields.useBoardDirectory ? fields.boardDirectory : fields.dataDirectory;
     BoardFilePath = (BoardFilePath + "MBOARDS.DAT").substr(0, 255);
+    host::NoteFileNamed(BoardFilePath);
     LogDirectory = fields.dataDirectory;
     NodeNumber = 1;
 }

@@ -5,6 +5,7 @@
 #include "counting/name_index.h"
 #include "counting/progress_meter.h"
 #include "host/files/failure_note.h"
+#include "host/files/files_read.h"
 #include "host/files/path_on_host.h"
 #include "host/os/run_codes.h"
 #include "host/screen/cp437.h"
@@ -143,6 +144,10 @@ void ScanNodeLogs() {
         run_end::StopRun(1, "Invalid values!");
     }
 
+    // The node's logs are named now: the error report writes to none of them.
+    for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
+        host::NoteFileNamed(node_status::LogDirectory + LogFileName(day));
+    }
     LogsDone = 0;
     LogsFound found;
     LastScanDays = DaysFound{};

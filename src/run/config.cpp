@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/files/path_on_host.h"
+#include "host/files/files_read.h"
 #include "host/files/text_file.h"
 #include "host/screen/cp437.h"
 #include "support/colour_writer.h"
@@ -434,7 +435,7 @@ void ReadConfiguration() {
 
     host::TextFile file;
     // A file or a pipe: a device or a directory would never end, or never begin.
-    int opened = host::OpenTextForReading(file, ConfigFileName, host::FileKinds::RegularOrPipe);
+    int opened = host::OpenTextForReading(file, ConfigFileName, host::FileKinds::Configuration);
     if (opened != 0) NoteUnopened();
     run_error::CheckOutcome(opened);
     // The sysop writes this file on the host, usually with LF line ends, so a lone LF ends a line
@@ -466,6 +467,7 @@ void ReadConfiguration() {
     run_error::CheckOutcome(host::CloseText(file));
     ConfigurationRead = true;
     NoteUnset();
+    host::NoteFileNamed(Settings.OUTPUTFILE);  // never the error report's
 }
 
 std::vector<std::string_view> KeywordWords() {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "host/files/files_read.h"
 #include "host/files/log_append.h"
 #include "host/files/path_on_host.h"
 #include "host/os/run_codes.h"
@@ -172,6 +173,7 @@ void Report(const RunError& error) {
 }  // namespace
 
 void InstallErrorReporter() {
+    host::NameErrorLog(kLogName);  // which the bulletin must never replace
     // The exit hook's slot: a hook keeps the one it replaces and puts it back when it runs.
     keptHook = exit_hook::installed;
     exit_hook::installed = ErrorReporter;

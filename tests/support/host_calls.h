@@ -11,6 +11,8 @@ namespace fixture {
 
 #ifndef _WIN32
 bool RunningAsRoot();
+// Gives the file (a symbolic link itself) to the owner, in the owner's own group; root only.
+bool GiveTo(const std::string& path, unsigned owner);
 // A FIFO at path (mode 0600); false when it cannot be made.
 bool MakeFifo(const std::string& path);
 // The FIFO opened for reading without waiting for a writer: a descriptor, or -1.

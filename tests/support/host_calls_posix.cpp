@@ -11,6 +11,10 @@ bool RunningAsRoot() {
     return geteuid() == 0;
 }
 
+bool GiveTo(const std::string& path, unsigned owner) {
+    return lchown(path.c_str(), owner, owner) == 0;
+}
+
 bool MakeFifo(const std::string& path) {
     return mkfifo(path.c_str(), 0600) == 0;
 }

@@ -1,5 +1,6 @@
 #include "host/files/dos_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "host/files/dos_device.h"
 #include "host/files/failure_note.h"
 #include "host/files/listed_names.h"
+#include "host/files/path_walk.h"
+#include "host/files/walk_rule.h"
 #include "host/os/drive_root.h"
 #include "host/os/file_io.h"
 #include "host/os/host_path.h"
@@ -48,24 +51,53 @@ std::string NewHostName(const std::string& name) {
     return HostNames(name).front();
 }
 
+// Whether the rule of a path walk (walk_rule.h) lets a walk in directory step to its entry name:
+// so that a lookup never prefers a name that the walk would refuse over one it takes. A name
+// that cannot be looked at is taken as allowed; the walk judges it.
+bool StepAllowed(const file_io::FileInfo& directory, const std::string& path) {
+    file_io::FileInfo entry;
+    return file_io::ProbePath(path, false, entry) != 0 || MayStep(directory.owner, entry.owner);
+}
+
 // The entry of directory that is name, ignoring the case of a-z, under any of its host names in
-// turn; empty when there is none, or when the directory cannot be listed. Only a name not there
-// as given needs the directory's names, which are listed once a run (listed_names.h). Returns 0,
-// or kTooManyOpenFiles when the listing found no descriptor free (kHeapOverflow: no memory), which
-// is no answer about the name.
+// turn; empty when there is none, or when the directory cannot be listed. Of a host name's
+// entries, the name as given first, else the first in sorted order, but one the walk's rule
+// allows before one it refuses, which is taken only when no entry is allowed. Only a name not
+// there as given, or refused, needs the directory's names, which are listed once a run
+// (listed_names.h). Returns 0, or kTooManyOpenFiles when the listing found no descriptor free
+// (kHeapOverflow: no memory), which is no answer about the name.
 int FindEntry(const std::string& directory, const std::string& name, std::string& found) {
     found.clear();
+    // Only where paths are walked (not on Windows, where a probe more of a bulletin that another
+    // run replaces is one more moment it is held).
+    file_io::FileInfo listed;
+    bool judged =
+        file_io::TakesSteps() && file_io::ProbePath(ListedDirectory(directory), true, listed) == 0;
+    auto allowed = [&](const std::string& entry) {
+        return !judged || StepAllowed(listed, HostPathIn(directory, entry));
+    };
+    std::string refused;  // the first entry there that the rule refuses
     for (const std::string& hostName : HostNames(name)) {
         if (Exists(HostPathIn(directory, hostName))) {
-            found = hostName;
-            return 0;
+            if (allowed(hostName)) {
+                found = hostName;
+                return 0;
+            }
+            if (refused.empty()) refused = hostName;
         }
-        found = ListedEntry(ListedDirectory(directory), hostName);
-        if (!found.empty()) return 0;
+        for (const std::string& match : ListedEntries(ListedDirectory(directory), hostName)) {
+            if (match == hostName) continue;
+            if (allowed(match)) {
+                found = match;
+                return 0;
+            }
+            if (refused.empty()) refused = match;
+        }
         int error = ListingError(ListedDirectory(directory));
         if (error == EMFILE || error == ENFILE) return kTooManyOpenFiles;
         if (error == ENOMEM) return kHeapOverflow;
     }
+    found = refused;  // none allowed: the one the walk then refuses, saying why
     return 0;
 }
 
@@ -267,7 +299,23 @@ int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::s
     file_io::LetGo(directory.handle);
     directory.resolved = true;
     directory.dosPath = path;
+    directory.walked = false;
     directory.code = HostPathOf(path, directory.hostPath);
+    if (directory.code == 0 && file_io::RunningUser() == kRootOwner) {
+        OutputTarget walked;
+        directory.walked = true;
+        int walkedTo = WalkPath(directory.hostPath, WalkEnd::Directory, walked);
+        if (walkedTo == 0) {
+            directory.handle = walked.directory;
+            directory.owner = walked.directoryOwner;
+        } else if (RefusedByTheRule()) {
+            directory.code = walkedTo;
+        } else {
+            // Not to be held (no descriptor free, say): each file is walked to by its path.
+            ClearFailureNote();
+        }
+        return directory.code;
+    }
     // Without a handle (no descriptor free, or a directory that may be searched but not read
     // where the host has no handle for searching) its files are opened by their whole paths.
     if (directory.code == 0 &&

@@ -46,11 +46,15 @@ struct DosDirectory {
     int code = 0;         // what HostPathOf gave for it
     std::string hostPath;
     file_io::Handle handle = file_io::kNoHandle;  // none: its files are opened by their paths
+    // Reached by a path walk (path_walk.h), as a run as root reaches it: its files are reached so
+    // too (open_checked.h), and owner is the directory's.
+    bool walked = false;
+    uint32_t owner = 0;
 };
 
 // Splits dosPath, cut as HostPathOf cuts it, into its directory and its last component (name),
-// and resolves the directory unless directory holds it already. Returns 0, or HostPathOf's code
-// for the directory.
+// and resolves the directory unless directory holds it already; a run as root walks to it.
+// Returns 0, or HostPathOf's code for the directory, or the walk's.
 int EnterDirectoryOf(DosDirectory& directory, const std::string& dosPath, std::string& name);
 // Opens the entry name (the directory itself when empty) of the directory for reading: the name
 // as given when the open finds it, else the entry that matches it ignoring case. Returns 0 or

@@ -7,9 +7,14 @@
 #include <map>
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "host/files/case_fold.h"
+#include "host/files/failure_note.h"
+#include "host/files/path_walk.h"
+#include "host/files/walk_rule.h"
 #include "host/os/file_io.h"
+#include "host/os/run_codes.h"
 
 namespace host {
 
@@ -89,10 +94,34 @@ void Keep(Listing& listing, std::string_view name) {
     }
 }
 
+// The errno that a walk's failure stands for, as a listing by path would have failed.
+int WalkError(int code) {
+    if (code == kPathNotFound || code == kFileNotFound) return ENOENT;
+    if (code == kTooManyOpenFiles) return EMFILE;
+    return EACCES;
+}
+
+// A run as root lists a directory only where a path walk leads (path_walk.h).
+int OpenWalkedListing(const std::string& directory, file_io::Handle& handle) {
+    FailureNote kept = LastFailure();  // a listing is a lookup: it notes nothing
+    OutputTarget walked;
+    int code = WalkPath(directory, WalkEnd::DirectoryToList, walked);
+    int error =
+        code != 0 ? WalkError(code) : file_io::OpenListingIn(walked.directory, directory, handle);
+    LetGoOfTarget(walked);
+    if (kept.code == 0) {
+        ClearFailureNote();
+    } else {
+        NoteFailure(kept.code, kept.operation, kept.dosPath, kept.hostPath, kept.reason);
+    }
+    return error;
+}
+
 Listing MakeListing(const std::string& directory) {
     Listing listing;
     file_io::Handle handle = file_io::kNoHandle;
-    listing.error = file_io::OpenListing(directory, handle);
+    listing.error = file_io::RunningUser() == kRootOwner ? OpenWalkedListing(directory, handle)
+                                                         : file_io::OpenListing(directory, handle);
     std::string names;
     while (listing.error == 0) {
         listing.error = file_io::ReadListing(handle, names);
@@ -121,37 +150,45 @@ const Listing& ListingOf(const std::string& directory, Listing& transient) {
     return Listings.emplace(directory, std::move(made)).first->second;
 }
 
+// Every entry of the listing that is name ignoring the case of a-z, in the listing's order.
+std::vector<std::string> Matches(const Listing& listing, const std::string& name) {
+    std::vector<std::string> matches;
+    uint64_t packed = 0;
+    if (Packed(name, packed)) {
+        uint64_t hash = packed & ~kMaskBits;
+        for (auto at = std::lower_bound(listing.packed.begin(), listing.packed.end(), hash);
+             at != listing.packed.end() && (*at & ~kMaskBits) == hash; ++at) {
+            matches.push_back(InCaseOf(name, *at));
+        }
+    } else {
+        const std::string& names = listing.longNames;
+        for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+            std::string_view entry = names.c_str() + start;
+            if (SameIgnoringCase(entry, name)) matches.emplace_back(entry);
+        }
+    }
+    return matches;
+}
+
 }  // namespace
 
 std::string ListedEntry(const std::string& directory, const std::string& name) {
     Listing transient;
     const Listing& listing = ListingOf(directory, transient);
     if (!listing.listed) return std::string();
-    std::string best;
-    bool matched = false;
-    auto consider = [&](std::string entry) {
-        if (!matched || entry < best) best = std::move(entry);
-        matched = true;
-    };
-    uint64_t packed = 0;
-    if (Packed(name, packed)) {
-        uint64_t hash = packed & ~kMaskBits;
-        for (auto at = std::lower_bound(listing.packed.begin(), listing.packed.end(), hash);
-             at != listing.packed.end() && (*at & ~kMaskBits) == hash; ++at) {
-            std::string entry = InCaseOf(name, *at);
-            if (entry == name) return name;
-            consider(std::move(entry));
-        }
-    } else {
-        const std::string& names = listing.longNames;
-        for (size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
-            std::string_view entry = names.c_str() + start;
-            if (!SameIgnoringCase(entry, name)) continue;
-            if (entry == name) return name;
-            consider(std::string(entry));
-        }
-    }
-    return best;
+    std::vector<std::string> matches = Matches(listing, name);
+    if (std::find(matches.begin(), matches.end(), name) != matches.end()) return name;
+    auto first = std::min_element(matches.begin(), matches.end());
+    return first != matches.end() ? *first : std::string();
+}
+
+std::vector<std::string> ListedEntries(const std::string& directory, const std::string& name) {
+    Listing transient;
+    const Listing& listing = ListingOf(directory, transient);
+    if (!listing.listed) return {};
+    std::vector<std::string> matches = Matches(listing, name);
+    std::sort(matches.begin(), matches.end());
+    return matches;
 }
 
 int ListingError(const std::string& directory) {

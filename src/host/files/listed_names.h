@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -12,6 +13,11 @@ namespace host {
 // listing holds it so, else the first in sorted order of those that match; empty when none does
 // or when the directory could not be listed.
 std::string ListedEntry(const std::string& directory, const std::string& name);
+
+// Every entry of the host directory that is name ignoring the case of a-z, in sorted order
+// (name itself among them when the listing holds it); none when the directory could not be
+// listed.
+std::vector<std::string> ListedEntries(const std::string& directory, const std::string& name);
 
 // The errno of the host directory's listing, 0 when it could be listed. A listing that failed for
 // want of a descriptor or of memory is not kept: the next lookup lists the directory again.

@@ -37,6 +37,23 @@ struct OpenLog {
     }
 };
 
+// Only a regular file of one name, which is none of the BBS's files nor the bulletin, takes an
+// entry; whence adds when the file turned up.
+int RefusedAsLog(const file_io::FileInfo& info, const std::string& hostPath,
+                 const std::string& whence) {
+    std::string why;
+    if (info.kind != file_io::FileKind::Regular) {
+        why = "not a regular file";
+    } else if (info.links > 1) {
+        why = "a file of more than one name, which may be one of the BBS's";
+    } else if (IsFileReadOrNamed(info)) {
+        why = "one of the BBS's files or the bulletin, which take no entry";
+    } else {
+        return 0;
+    }
+    return NoteFailure(kAccessDenied, "", "", hostPath, why + whence);
+}
+
 // The file system has no unnamed files (a FAT or SMB mount, Windows), or no hard links (FAT).
 bool NoUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -104,9 +121,7 @@ int OpenOrCreate(const std::string& hostPath, std::string_view header, OpenLog& 
             if (code != 0 && code != kMadeMeanwhile) return code;
             continue;  // made, by this run or another: opened as any log that is there
         }
-        if (target.info.kind != file_io::FileKind::Regular) {
-            return NoteFailure(kAccessDenied, "opening", "", hostPath, "not a regular file");
-        }
+        if (int code = RefusedAsLog(target.info, hostPath, "")) return code;
         int error =
             file_io::OpenIn(target.directory, target.name, file_io::OpenMode::Append, log.handle);
         if (error == ENOENT) continue;  // removed meanwhile
@@ -135,10 +150,8 @@ int PrepareEnd(OpenLog& log, const std::string& hostPath, LogEnd& end) {
     if (int error = file_io::Stat(log.handle, info)) {
         return NoteHostFailure(ReadErrorCode(error), "", "", hostPath, error);
     }
-    // Swapped for another file since it was looked at: only a regular file, never the BBS's.
-    if (info.kind != file_io::FileKind::Regular || IsFileRead(info)) {
-        return NoteFailure(kAccessDenied, "", "", hostPath, "another file put there meanwhile");
-    }
+    // Swapped for another file since it was looked at, maybe.
+    if (int code = RefusedAsLog(info, hostPath, " put there meanwhile")) return code;
     end.offset = info.size;
     if (info.size == 0) return 0;
     int64_t tailStart = info.size > kMarkSearch ? info.size - kMarkSearch : 0;

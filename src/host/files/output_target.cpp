@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "host/files/failure_note.h"
+#include "host/files/path_walk.h"
 #include "host/os/host_errors.h"
 #include "host/os/host_path.h"
 #include "host/os/run_codes.h"
@@ -43,8 +44,8 @@ std::string Joined(const std::string& directory, const std::string& relative) {
     return HostPathIn(directory, relative);
 }
 
-// Whoever may follow the link: its owner is the running user or the directory's owner, who could
-// have put anything there anyway.
+// A host that takes no steps of a path alone (Windows): whoever may follow a link at the name,
+// its owner the running user or the directory's owner, who could have put anything there anyway.
 bool MayFollow(const OutputTarget& target, const file_io::FileInfo& link) {
     if (link.owner == file_io::RunningUser()) return true;
     file_io::FileInfo directory;
@@ -113,6 +114,7 @@ int Find(const std::string& hostPath, OutputTarget& target) {
 }  // namespace
 
 int FindOutputTarget(const std::string& hostPath, OutputTarget& target) {
+    if (file_io::TakesSteps()) return WalkPath(hostPath, WalkEnd::FileToWrite, target);
     target = OutputTarget{};
     int code = Find(hostPath, target);
     if (code != 0) LetGoOfTarget(target);

@@ -167,6 +167,10 @@ int OpenReplacingRegular(ReplacedOutput& output, file_io::Handle& handle) {
 
 int OpenFound(ReplacedOutput& output, file_io::Handle& handle) {
     const OutputTarget& target = output.target;
+    if (IsTheErrorLog(target.directory, target.name, target.exists, target.info)) {
+        return Refused(kAccessDenied, target,
+                       "the working directory's error log, which the bulletin never replaces");
+    }
     if (!target.exists) {
         RemoveLeftoverTemporaries(target, file_io::RunningUser());
         if (int error = CreateNewFile(output, kNewFile, handle)) return CannotCreate(target, error);

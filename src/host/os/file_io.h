@@ -25,7 +25,8 @@ constexpr Handle kNoHandle = -1;
 
 enum class OpenMode {
     Read,  // an existing file, for reading; a pipe is opened without waiting for its writer
-    // The modes below are for OpenIn, which never follows a symbolic link at the name.
+    // The modes below are for OpenIn, which never follows a symbolic link at the name (and takes
+    // Read too).
     Write,         // an existing file, for writing as it stands; a pipe with no reader is ENXIO
     Append,        // an existing file, for reading and for writing at its end
     CreateAppend,  // a new file, as Append; EEXIST when the name is taken
@@ -41,6 +42,7 @@ struct FileInfo {
     uint32_t group = 0;
     uint64_t device = 0;  // with inode, what tells one file from another
     uint64_t inode = 0;
+    uint64_t links = 1;  // the names it has (hard links)
 };
 
 // open: a file by its host path, following symbolic links.
@@ -56,6 +58,9 @@ int OpenForReadingIn(Handle directory, const std::string& name, Handle& handle);
 // open: a directory, so that names are looked up and made in that very directory whatever becomes
 // of its path meanwhile. A relative path is taken from base (kNoHandle: the working directory).
 int OpenDirectory(Handle base, const std::string& path, Handle& handle);
+// open: the directory that a step of a path walk holds (StepIn), for making, listing and removing
+// files in it and for syncing it.
+int ReopenDirectory(Handle step, Handle& handle);
 // open (Write, Append) or create (CreateAppend): name in an open directory; a symbolic link there
 // is ELOOP.
 int OpenIn(Handle directory, const std::string& name, OpenMode mode, Handle& handle);
@@ -120,14 +125,26 @@ void LetGo(Handle& handle);
 int OpenListing(const std::string& path, Handle& listing);
 int ReadListing(Handle listing, std::string& names);
 void CloseListing(Handle& listing);
+// list: as OpenListing, for a directory that a step of a path walk holds (StepIn), reached by
+// path.
+int OpenListingIn(Handle directory, const std::string& path, Handle& listing);
 
 // Lookups and clean-up, where a failure is nobody's to report.
 // What is at a path, following a symbolic link at its end or not.
 int ProbePath(const std::string& path, bool followLinks, FileInfo& info);
 // What is at name in directory, a symbolic link itself rather than what it names.
 int ProbeIn(Handle directory, const std::string& name, FileInfo& info);
-// What a symbolic link holds, as it holds it.
+// What is at name in directory, a symbolic link followed.
+int ProbeFollowingIn(Handle directory, const std::string& name, FileInfo& info);
+// What a symbolic link holds, as it holds it; with an empty name, the link that handle is (StepIn).
 int ReadLinkIn(Handle directory, const std::string& name, std::string& target);
+// A step of a path walk (path_walk.h): name in directory (kNoHandle: from the working directory,
+// or the root for "/") held for looking at and looking into only, a symbolic link as the link
+// itself, and what the very entry is that was reached.
+int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& info);
+// Whether the host takes the steps of a path alone (StepIn, ReopenDirectory, OpenListingIn):
+// POSIX does; Windows gives no handle to a name by itself.
+bool TakesSteps();
 int ListIn(Handle directory, std::vector<std::string>& names);
 int RemoveIn(Handle directory, const std::string& name);
 // Whether a read would wait for data that may never come (a regular file of the kernel's, such as

@@ -51,6 +51,7 @@ FileInfo InfoOf(const struct stat& status) {
     info.group = status.st_gid;
     info.device = status.st_dev;
     info.inode = status.st_ino;
+    info.links = status.st_nlink;
     return info;
 }
 
@@ -134,6 +135,21 @@ int ListOpened(DIR* directory, std::string& names) {
     return 0;
 }
 
+// A listing of a directory held, through a descriptor of its own, which closedir gives back;
+// nullptr with errno when there is none.
+DIR* ListingBelow(Handle directory) {
+    int own =
+        Uninterrupted([&] { return openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (own < 0) return nullptr;
+    DIR* listed = fdopendir(own);
+    if (listed == nullptr) {
+        int error = errno;
+        close(own);
+        errno = error;
+    }
+    return listed;
+}
+
 }  // namespace
 
 uint64_t native::UniqueSeed() {
@@ -155,6 +171,14 @@ int OpenDirectory(Handle base, const std::string& path, Handle& handle) {
         return openat(base == kNoHandle ? AT_FDCWD : base, path.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     });
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int ReopenDirectory(Handle step, Handle& handle) {
+    if (int injected = InjectedFault(FileOp::Open, step)) return injected;
+    int fd = Uninterrupted([&] { return openat(step, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return errno;
     handle = fd;
     return 0;
@@ -397,6 +421,15 @@ void CloseListing(Handle& listing) {
     listing = kNoHandle;
 }
 
+int OpenListingIn(Handle directory, const std::string& path, Handle& listing) {
+    if (int injected = InjectedFault(FileOp::List, path)) return injected;
+    DIR* listed = ListingBelow(directory);
+    if (listed == nullptr) return errno;
+    Listings().push_back(listed);
+    listing = dirfd(listed);
+    return 0;
+}
+
 // A regular file is always ready; one that says otherwise is a kernel's that waits for events.
 int WouldBlock(Handle handle) {
     pollfd ready{handle, POLLIN, 0};
@@ -425,6 +458,13 @@ int ProbeIn(Handle directory, const std::string& name, FileInfo& info) {
     return 0;
 }
 
+int ProbeFollowingIn(Handle directory, const std::string& name, FileInfo& info) {
+    struct stat status {};
+    if (fstatat(directory, name.c_str(), &status, 0) != 0) return errno;
+    info = InfoOf(status);
+    return 0;
+}
+
 int ReadLinkIn(Handle directory, const std::string& name, std::string& target) {
     char link[PATH_MAX];
     ssize_t n = readlinkat(directory, name.c_str(), link, sizeof link);
@@ -433,19 +473,36 @@ int ReadLinkIn(Handle directory, const std::string& name, std::string& target) {
     return 0;
 }
 
-int ListIn(Handle directory, std::vector<std::string>& names) {
-    names.clear();
-    // The listing reads through a descriptor of its own, which closedir gives back.
-    int own = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0) return errno;
-    DIR* listed = fdopendir(own);
-    if (listed == nullptr) {
+bool TakesSteps() {
+    return true;
+}
+
+int StepIn(Handle directory, const std::string& name, Handle& handle, FileInfo& info) {
+#ifdef O_PATH
+    constexpr int kLookOnly = O_PATH;
+#else
+    constexpr int kLookOnly = O_RDONLY | O_NONBLOCK;
+#endif
+    int fd = Uninterrupted([&] {
+        return openat(directory == kNoHandle ? AT_FDCWD : directory, name.c_str(),
+                      kLookOnly | O_NOFOLLOW | O_CLOEXEC);
+    });
+    if (fd < 0) return errno;
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
         int error = errno;
-        close(own);
+        close(fd);
         return error;
     }
+    info = InfoOf(status);
+    handle = fd;
+    return 0;
+}
+
+int ListIn(Handle directory, std::vector<std::string>& names) {
+    names.clear();
     std::string text;
-    if (int error = ListOpened(listed, text)) return error;
+    if (int error = ListOpened(ListingBelow(directory), text)) return error;
     native::AppendNames(text, names);
     return 0;
 }

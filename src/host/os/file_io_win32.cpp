@@ -254,6 +254,8 @@ constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
 // The volume and the file's number on it, what tells one file from another: the 128-bit number
 // where Windows has it (ReFS needs all of it), the 64-bit one before Windows 8.
 void IdentityOf(HANDLE native, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION named{};
+    if (GetFileInformationByHandle(native, &named)) info.links = named.nNumberOfLinks;
     FileIdentity id{};
     if (GetFileInformationByHandleEx(native, kFileIdInfo, &id, sizeof id)) {
         uint64_t low = 0, high = 0;
@@ -852,6 +854,28 @@ int MayWriteIn(Handle directory, const std::string& name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
     bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return !folder && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
+// Windows takes no step of a path alone (output_target.cpp): no handle opens a name by itself,
+// and no link of the host's leads to what has no path.
+bool TakesSteps() {
+    return false;
+}
+
+int StepIn(Handle, const std::string&, Handle&, FileInfo&) {
+    return EOPNOTSUPP;
+}
+
+int ReopenDirectory(Handle, Handle&) {
+    return EOPNOTSUPP;
+}
+
+int OpenListingIn(Handle, const std::string&, Handle&) {
+    return EOPNOTSUPP;
+}
+
+int ProbeFollowingIn(Handle, const std::string&, FileInfo&) {
+    return EOPNOTSUPP;
 }
 
 // A read-only file goes too, as unlink takes it on POSIX.
