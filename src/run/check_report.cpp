@@ -209,12 +209,26 @@ void NoteNode() {
 
 int JudgeWrites() {
     // The bulletin is written with the board file open again for the names it lists, as the
-    // bulletin writer reads them.
-    host::RecordFile boards;
-    run_error::CheckOutcome(
-        host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize));
-    JudgeTargets();
-    run_error::CheckOutcome(host::CloseRecordFile(boards));
+    // bulletin writer reads them, while the new bulletin and its directory are held.
+    host::WriteVerdict held = host::HoldBulletinTarget(config::Settings.OUTPUTFILE);
+    int closed = 0;
+    if (held.code == 0) {
+        host::RecordFile boards;
+        int opened =
+            host::OpenRecordFile(boards, node_status::BoardFilePath, base_table::kBoardRecordSize);
+        if (opened != 0) {
+            host::LetGoOfBulletinTarget();
+            run_error::CheckOutcome(opened);
+        }
+        closed = host::CloseRecordFile(boards);
+    }
+    host::LetGoOfBulletinTarget();
+    run_error::CheckOutcome(closed);
+    if (!targetsJudged) {
+        bulletin = held;
+        errorLog = host::JudgeErrorLogTarget("RUNERROR.LOG");
+        targetsJudged = true;
+    }
     ranked = true;
     bool listsAny = false;
     for (int rank = 1; rank <= std::min<int>(config::Settings.NUMBASES, base_table::kBaseSlots);

@@ -15,6 +15,7 @@
 #include "support/date_texts.h"
 #include "support/entry_advice.h"
 #include "support/exit_hook.h"
+#include "support/memory_reserve.h"
 
 namespace error_reporter {
 
@@ -129,6 +130,7 @@ std::string CaptureLine(int row) {
 }
 
 void Report(const RunError& error) {
+    if (error.code == kHeapOverflow) memory_reserve::GiveBackForTheReport();
     std::string type = ErrorTypeText(error.code);
     std::string description = ErrorDescription(error.code);
     std::string address = HexWord(error.segment) + ":" + HexWord(error.offset);

@@ -14,8 +14,10 @@ namespace {
 
 // One block for the throw and the report of the run's exhaustion, one for a report that runs out
 // in turn and for the line on standard error that says so. Under a limit too tight for a full
-// block a smaller one still carries the throw.
-constexpr size_t kBlockSizes[] = {size_t{64} * 1024, size_t{8} * 1024};
+// block a smaller one still carries the throw. A full block is larger than the 1 MiB heap that the
+// C library maps when its own heap cannot grow, so that the report's listing of the working
+// directory finds room once a block is given back.
+constexpr size_t kBlockSizes[] = {size_t{1280} * 1024, size_t{64} * 1024, size_t{8} * 1024};
 constexpr int kBlocks = 2;
 void* blocks[kBlocks] = {};
 
@@ -37,6 +39,14 @@ void GiveBackABlockAndFail() {
 }
 
 }  // namespace
+
+void GiveBackForTheReport() {
+    auto* block = std::find_if(std::begin(blocks), std::end(blocks),
+                               [](const void* b) { return b != nullptr; });
+    if (block == std::end(blocks)) return;
+    std::free(*block);
+    *block = nullptr;
+}
 
 void SetAside() {
     // Taken, not touched: the reserve costs address space, hardly any resident memory.

@@ -10,5 +10,8 @@ namespace memory_reserve {
 // Takes the reserve and has every failed allocation give back a block of it before it fails. The
 // C++ runtime's new-handler is the one way to be told of a failed allocation.
 void SetAside();
+// Gives back a block for the report of an exhaustion: the C library's own allocations (a
+// directory listing's) ask no new-handler, so the report's would otherwise find no room.
+void GiveBackForTheReport();
 
 }  // namespace memory_reserve

@@ -82,26 +82,35 @@ WriteVerdict JudgeExistingBulletin(const OutputTarget& target) {
     return {0, "would be replaced"};
 }
 
+// What HoldBulletinTarget holds, until LetGoOfBulletinTarget.
+OutputTarget heldTarget;
+file_io::Handle heldStandIn = file_io::kNoHandle;
+
 }  // namespace
 
-WriteVerdict JudgeBulletinTarget(const std::string& dosPath) {
-    OutputTarget target;
-    if (int code = Find(dosPath, target)) return Refused(code);
+WriteVerdict HoldBulletinTarget(const std::string& dosPath) {
+    LetGoOfBulletinTarget();
+    if (int code = Find(dosPath, heldTarget)) return Refused(code);
     // Held as long as the new bulletin's own descriptor would be.
-    file_io::Handle standIn = file_io::kNoHandle;
-    int error = file_io::OpenDirectory(target.directory, ".", standIn);
-    WriteVerdict verdict;
-    if (error != 0) {
-        verdict = RefusedByHost(error, target);
-    } else if (target.exists) {
-        verdict = JudgeExistingBulletin(target);
-    } else if (int denied = file_io::MayWriteIn(target.directory, ".")) {
-        verdict = RefusedByHost(denied, target);
-    } else {
-        verdict = {0, "would be created"};
+    int error = file_io::OpenDirectory(heldTarget.directory, ".", heldStandIn);
+    if (error != 0) return RefusedByHost(error, heldTarget);
+    if (heldTarget.exists) return JudgeExistingBulletin(heldTarget);
+    if (int denied = file_io::MayWriteIn(heldTarget.directory, ".")) {
+        return RefusedByHost(denied, heldTarget);
     }
-    file_io::LetGo(standIn);
-    LetGoOfTarget(target);
+    return {0, "would be created"};
+}
+
+void LetGoOfBulletinTarget() {
+    file_io::LetGo(heldStandIn);
+    heldStandIn = file_io::kNoHandle;
+    LetGoOfTarget(heldTarget);
+    heldTarget = OutputTarget{};
+}
+
+WriteVerdict JudgeBulletinTarget(const std::string& dosPath) {
+    WriteVerdict verdict = HoldBulletinTarget(dosPath);
+    LetGoOfBulletinTarget();
     return verdict;
 }
 

@@ -15,6 +15,10 @@ struct WriteVerdict {
 // The bulletin at a DOS path (replaced_output.h). While it judges, it holds as many descriptors as
 // the writing would, so that a limit on open files refuses it where it would refuse the run.
 WriteVerdict JudgeBulletinTarget(const std::string& dosPath);
+// The same judgement with those descriptors kept until LetGoOfBulletinTarget, so that what the
+// run opens while it writes the bulletin (the board file, again) is opened under the same load.
+WriteVerdict HoldBulletinTarget(const std::string& dosPath);
+void LetGoOfBulletinTarget();
 // RUNERROR.LOG at a DOS path (log_append.h).
 WriteVerdict JudgeErrorLogTarget(const std::string& dosPath);
 
