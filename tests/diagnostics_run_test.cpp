@@ -285,7 +285,8 @@ const Told kFailures[] = {
      5,
      "PostPeak: run-time error 5: File access denied: creating C:\\POD\\BULLETIN.TXT (host "
      "{root}/c/pod/bulletin.txt: a directory, not a file) Its report failed with run-time error 5: "
-     "File access denied: opening RUNERROR.LOG (host {root}/RUNERROR.LOG: a directory, not a file)\n",
+     "File access denied: opening RUNERROR.LOG (host {root}/RUNERROR.LOG: a directory, not a "
+     "file)\n",
      {},
      {"postpeak.cfg"},
      "",

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <optional>
 
-#include "host/files/path_on_host.h"
 #include "host/files/files_read.h"
+#include "host/files/path_on_host.h"
 #include "host/files/text_file.h"
 #include "host/screen/cp437.h"
 #include "support/colour_writer.h"
