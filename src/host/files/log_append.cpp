@@ -42,7 +42,9 @@ struct OpenLog {
 int RefusedAsLog(const file_io::FileInfo& info, const std::string& hostPath,
                  const std::string& whence) {
     std::string why;
-    if (info.kind != file_io::FileKind::Regular) {
+    if (info.kind == file_io::FileKind::Directory) {
+        why = "a directory, not a file";  // as the path walk words it
+    } else if (info.kind != file_io::FileKind::Regular) {
         why = "not a regular file";
     } else if (info.links > 1) {
         why = "a file of more than one name, which may be one of the BBS's";

@@ -118,7 +118,9 @@ WriteVerdict JudgeErrorLogTarget(const std::string& dosPath) {
     OutputTarget target;
     if (int code = Find(dosPath, target)) return Refused(code);
     WriteVerdict verdict{0, target.exists ? "would be appended to" : "would be created"};
-    if (target.exists && target.info.kind != FileKind::Regular) {
+    if (target.exists && target.info.kind == FileKind::Directory) {
+        verdict = RefusedFor(kAccessDenied, target, "a directory, not a file");
+    } else if (target.exists && target.info.kind != FileKind::Regular) {
         verdict = RefusedFor(kAccessDenied, target, "not a regular file");
     } else if (int error =
                    file_io::MayWriteIn(target.directory, target.exists ? target.name : ".")) {
