@@ -83,8 +83,8 @@ def blend_of(pixel, colour):
     return all(abs(p - c * share) <= 24 for p, c in zip(pixel, colour))
 
 
-def check_cell(box, rows, spec, pixels):
-    row, column, hex_colour, kind = spec.split(":")
+def check_cell(box, rows, expected, pixels):
+    row, column, hex_colour, kind = expected.split(":")
     colour = tuple(int(hex_colour[i:i + 2], 16) for i in (0, 2, 4))
     cells = cell_pixels(box, rows, int(row), int(column), pixels)
     exact = sum(1 for p in cells if max(abs(a - b) for a, b in zip(p, colour)) <= 8)
@@ -103,7 +103,7 @@ def main():
     width, height, pixels = read_png(shot)
     box = black_box(width, height, pixels)
     print("screen at x %d-%d, y %d-%d of %dx%d" % (box[0], box[2], box[1], box[3], width, height))
-    good = all([check_cell(box, rows, spec, pixels) for spec in cells])
+    good = all([check_cell(box, rows, expected, pixels) for expected in cells])
     ref_width, ref_height, ref_pixels = read_png(reference)
     if (ref_width, ref_height) != (width, height):
         print("the shot is %dx%d, the reference %dx%d" % (width, height, ref_width, ref_height))
