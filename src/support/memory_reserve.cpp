@@ -21,14 +21,18 @@ constexpr size_t kBlockSizes[] = {size_t{1280} * 1024, size_t{64} * 1024, size_t
 constexpr int kBlocks = 2;
 void* blocks[kBlocks] = {};
 
-void GiveBackABlockAndFail() {
+// False when none was left.
+bool GiveBackABlock() {
     auto* block = std::find_if(std::begin(blocks), std::end(blocks),
                                [](const void* b) { return b != nullptr; });
-    if (block != std::end(blocks)) {
-        std::free(*block);
-        *block = nullptr;
-        throw std::bad_alloc();
-    }
+    if (block == std::end(blocks)) return false;
+    std::free(*block);
+    *block = nullptr;
+    return true;
+}
+
+void GiveBackABlockAndFail() {
+    if (GiveBackABlock()) throw std::bad_alloc();
     // Nothing left to throw with, which would abort the process: the end is told without any
     // allocation (standard error is unbuffered), and the code is that of any other exhaustion.
     (void)std::fputs(
@@ -41,11 +45,7 @@ void GiveBackABlockAndFail() {
 }  // namespace
 
 void GiveBackForTheReport() {
-    auto* block = std::find_if(std::begin(blocks), std::end(blocks),
-                               [](const void* b) { return b != nullptr; });
-    if (block == std::end(blocks)) return;
-    std::free(*block);
-    *block = nullptr;
+    (void)GiveBackABlock();
 }
 
 void SetAside() {

@@ -7,24 +7,16 @@
 
 namespace host {
 
-namespace {
-
-bool Is(std::string_view base, std::string_view device) {
-    if (base.size() != device.size()) return false;
-    for (size_t i = 0; i < base.size(); ++i) {
-        if (FoldCase(base[i]) != device[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 DosDevice DosDeviceOf(std::string_view component) {
     std::string_view base = component.substr(0, component.find('.'));
     base = base.substr(0, base.find_last_not_of(' ') + 1);
-    if (Is(base, "NUL")) return DosDevice::Null;
-    if (Is(base, "CON") || Is(base, "PRN") || Is(base, "AUX")) return DosDevice::Other;
-    if (base.size() == 4 && (Is(base.substr(0, 3), "COM") || Is(base.substr(0, 3), "LPT")) &&
+    if (SameIgnoringCase(base, "NUL")) return DosDevice::Null;
+    if (SameIgnoringCase(base, "CON") || SameIgnoringCase(base, "PRN") ||
+        SameIgnoringCase(base, "AUX"))
+        return DosDevice::Other;
+    if (base.size() == 4 &&
+        (SameIgnoringCase(base.substr(0, 3), "COM") ||
+         SameIgnoringCase(base.substr(0, 3), "LPT")) &&
         base[3] >= '1' && base[3] <= '9') {
         return DosDevice::Other;
     }

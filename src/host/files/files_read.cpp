@@ -51,11 +51,7 @@ class KeptNote {
 };
 
 bool IsErrorLogName(const std::string& name) {
-    if (name.size() != errorLog.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (FoldCase(name[i]) != FoldCase(errorLog[i])) return false;
-    }
-    return true;
+    return SameIgnoringCase(name, errorLog);
 }
 
 }  // namespace

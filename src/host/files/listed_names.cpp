@@ -20,14 +20,6 @@ namespace host {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
-
 // Alike for names that differ only in the case of a-z.
 uint64_t FoldedHash(std::string_view name) {
     return std::accumulate(name.begin(), name.end(), uint64_t{0xCBF29CE484222325ull},
