@@ -91,7 +91,17 @@ int CreateWithHeader(const OutputTarget& target, std::string_view header,
         return NoteFailure(WriteErrorCode(error), "creating", "", hostPath,
                            HostReason(error) + "; the entry was not written");
     }
-    error = file_io::LinkIn(made, target.directory, target.name);
+    // A temporary is renamed, not linked: a log of two names, even for a moment, is one that no
+    // run appends to.
+    if (temporary.empty()) {
+        error = file_io::LinkIn(made, target.directory, target.name);
+    } else {
+        error = file_io::RenameNewIn(target.directory, temporary, target.name);
+        if (error == 0) temporary.clear();  // it is the log now
+        if (error == EINVAL || error == ENOSYS) {
+            error = file_io::LinkIn(made, target.directory, target.name);
+        }
+    }
     if (!temporary.empty()) file_io::RemoveIn(target.directory, temporary);
     file_io::LetGo(made);
     if (error == EEXIST) return kMadeMeanwhile;

@@ -77,6 +77,9 @@ int LinkIn(Handle file, Handle directory, const std::string& name);
 int LinkUniqueIn(Handle file, Handle directory, const std::string& prefix, std::string& name);
 // rename: puts the file named from in place of to, both in directory, replacing it.
 int RenameIn(Handle directory, const std::string& from, const std::string& to);
+// rename: gives the file named from the name to, both in directory, unless to is taken (EEXIST);
+// EINVAL or ENOSYS where the file system cannot rename so.
+int RenameNewIn(Handle directory, const std::string& from, const std::string& to);
 
 // permissions: the mode bits and the owner of a file made to replace another.
 int SetPermissions(Handle handle, uint32_t permissions);

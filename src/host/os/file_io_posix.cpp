@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // renameat2
 #include <ctime>
 #include <string_view>
 
@@ -254,6 +255,12 @@ int native::LinkIn(Handle file, Handle directory, const std::string& name) {
 int RenameIn(Handle directory, const std::string& from, const std::string& to) {
     if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
     return renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameNewIn(Handle directory, const std::string& from, const std::string& to) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
+    return renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                            : errno;
 }
 
 int SetPermissions(Handle handle, uint32_t permissions) {

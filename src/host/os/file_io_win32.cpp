@@ -552,6 +552,18 @@ int RenameIn(Handle directory, const std::string& from, const std::string& to) {
     return win32::ErrnoOf(error);
 }
 
+int RenameNewIn(Handle directory, const std::string& from, const std::string& to) {
+    if (int injected = InjectedFault(FileOp::Rename, directory, to)) return injected;
+    std::string fromPath = PathIn(directory, from);
+    std::string toPath = PathIn(directory, to);
+    if (fromPath.empty() || toPath.empty()) return EBADF;
+    // Without MOVEFILE_REPLACE_EXISTING a name that is taken is ERROR_ALREADY_EXISTS.
+    if (MoveFileExW(WidePath(fromPath).c_str(), WidePath(toPath).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    return LastErrno();
+}
+
 int SetPermissions(Handle handle, uint32_t permissions) {
     if (int injected = InjectedFault(FileOp::Permissions, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
