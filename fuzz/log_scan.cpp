@@ -2,9 +2,9 @@
 // line (DOS lines of at most 255 characters, each handed to ScanLogLine); the block scanner is
 // fed the same bytes in blocks of random sizes, and in one block after lines that put the end of
 // its first window anywhere in the log, with each of its searches; and ScanOpenLog reads the file,
-// after lines that put the end of the program's second read anywhere in it, through its buffer.
-// Every base name the log posts to gets a slot, one of them twice, so that each post shows in the
-// counts.
+// after lines that put the end of the first part the program scans anywhere in it, through its
+// buffer. Every base name the log posts to gets a slot, one of them twice, so that each post shows
+// in the counts.
 //
 // Input: bytes 0 to 3 seed the block sizes, the reference's buffer size and where the window and
 // the buffer end; the rest is the log.
@@ -50,8 +50,8 @@ std::string LogPath(const char* name = "SYSOP.LOG") {
     return fuzz_support::ScratchDirectory() + name;
 }
 
-// Where the program's second read of a log ends: its first takes a page, the next a buffer.
-constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
+// Where the first part of a log that the program scans ends: it is read until its buffer is full.
+constexpr size_t kFirstPartEnd = log_scanner::kFileTextBufferSize;
 
 // Lines without a post, size bytes in all (none, or two at least), ending in CR LF, for before
 // the log: its bytes then lie where a window or a buffer ends.
@@ -176,15 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log_text::WideSearches = widest;
 
     fuzz_support::WriteScratchFile(
-        "SYSOP1.LOG",
-        Padding(kSecondReadEnd - random.Next() % (log.size() + 1)) + std::string(log));
+        "SYSOP1.LOG", Padding(kFirstPartEnd - random.Next() % (log.size() + 1)) + std::string(log));
     host::TextFile file;
     FUZZ_CHECK(host::OpenTextForReading(file, LogPath("SYSOP1.LOG"), host::FileKinds::RegularOnly,
                                         log_scanner::FileTextBuffer,
                                         log_scanner::kFileTextBufferSize) == 0,
                kTarget, "cannot open the log");
-    FUZZ_CHECK(log_text::ScanOpenLog(file) == 0, kTarget, "ScanOpenLog failed");
-    FUZZ_CHECK(host::CloseText(file) == 0, kTarget, "close failed");
+    log_text::NextLog none;
+    FUZZ_CHECK(log_text::ScanOpenLog(file, none) == 0, kTarget, "ScanOpenLog failed");
     Compare(reference, TakeCounts(), "ScanOpenLog");
     return 0;
 }

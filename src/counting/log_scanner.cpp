@@ -1,5 +1,8 @@
 #include "counting/log_scanner.h"
 
+#include <memory>
+#include <utility>
+
 #include "bbsdata/node_status.h"
 #include "counting/log_text.h"
 #include "counting/name_index.h"
@@ -154,23 +157,45 @@ void ScanNodeLogs() {
     // The logs' directory, resolved for the first log and held until the node's scan ends.
     host::DosDirectory logDirectory;
     const bool nameLost = HasNul(node_status::LogDirectory);
+    // Each log after the first is opened by the scan of the one before (log_text.h).
+    std::unique_ptr<host::TextFile> log;
+    std::unique_ptr<host::TextFile> ahead;
+    log_text::NextLog next;
     for (int day = s.FIRSTLOG; day <= s.LASTLOG; ++day) {
         CurrentLogName = LogFileName(day);
         colour_writer::WriteAt(1, MeterRow + 1, 14, "[> ");
         colour_writer::WriteAt(4, MeterRow + 1, 15, CurrentLogName);
         console::UpdateScreen();
 
-        host::TextFile log;
-        int code = nameLost ? kFileNotFound
-                            : host::OpenTextForReadingIn(logDirectory, log,
-                                                         node_status::LogDirectory + CurrentLogName,
-                                                         FileTextBuffer, kFileTextBufferSize);
+        int code = kFileNotFound;
+        host::FailureNote failure;
+        if (next.tried) {
+            std::swap(log, ahead);
+            code = next.code;
+            failure = next.failure;
+        } else {
+            log = std::make_unique<host::TextFile>();
+            if (!nameLost) {
+                code = log_text::OpenLog(logDirectory, *log,
+                                         node_status::LogDirectory + CurrentLogName, FileTextBuffer,
+                                         kFileTextBufferSize);
+                if (code != 0) failure = host::LastFailure();
+            }
+        }
+        next = log_text::NextLog{};
+        if (day < s.LASTLOG && !nameLost) {
+            next.directory = &logDirectory;
+            next.path = node_status::LogDirectory + LogFileName(day + 1);
+            ahead = std::make_unique<host::TextFile>();
+            next.file = ahead.get();
+            next.buffer = FileTextBuffer;
+            next.capacity = kFileTextBufferSize;
+        }
         if (code == 0) {
             ++found.opened;
             LastScanDays.read.push_back(day);
-            run_error::CheckOutcome(log_text::ScanOpenLog(log));
+            run_error::CheckOutcome(log_text::ScanOpenLog(*log, next));
             ++LogsDone;
-            run_error::CheckOutcome(host::CloseText(log));
             colour_writer::WriteAt(18, MeterRow + 1, 11,
                                    progress_meter::ProgressBarText(s.LASTLOG, LogsDone));
         } else {
@@ -178,7 +203,7 @@ void ScanNodeLogs() {
             if (code == kHeapOverflow) run_error::RaiseRunError(code);
             (Absent(code) ? LastScanDays.absent : LastScanDays.unreadable).push_back(day);
             if (!Absent(code) && found.unreadable++ == 0) {
-                found.firstUnreadable = host::LastFailure();
+                found.firstUnreadable = failure;
                 found.firstUnreadable.operation.clear();
             }
             ++LogsDone;

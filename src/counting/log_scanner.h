@@ -9,9 +9,10 @@
 
 namespace log_scanner {
 
-// Large blocks keep the reads few; the size shows in no output, since lines are cut by their
-// ends and the bulletin is the same bytes however it is written out.
-constexpr size_t kFileTextBufferSize = 128 << 10;
+// Room for a whole log of a busy day, read before it is scanned (log_text.h); the size shows in
+// no output, since lines are cut by their ends and the bulletin is the same bytes however it is
+// written out. Only the pages a log fills are ever touched.
+constexpr size_t kFileTextBufferSize = 1 << 20;
 // The kernel copies into a buffer at the start of a cache line much faster than into one a few
 // bytes past it: the place is pinned, not left to the linker.
 constexpr size_t kFileTextBufferAlignment = 4096;

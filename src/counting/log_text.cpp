@@ -230,16 +230,31 @@ void FinishLogText(LogText& text) {
     name_index::AddNotedPosts();
 }
 
-int ScanOpenLog(host::TextFile& log) {
+int OpenLog(host::DosDirectory& directory, host::TextFile& log, const std::string& path,
+            uint8_t* buffer, size_t capacity) {
+    int code = host::OpenTextForReadingIn(directory, log, path, buffer, capacity);
+    if (code == 0) host::AskToReadAhead(log);
+    return code;
+}
+
+int ScanOpenLog(host::TextFile& log, NextLog& next) {
     static LogText text;
     StartLogText(text);
-    for (;;) {
+    for (bool last = false; !last;) {
         const uint8_t* data = nullptr;
         size_t size = 0;
-        if (int code = host::ReadTextBlock(log, data, size)) return code;
-        if (size == 0) break;
+        if (int code = host::ReadTextHeld(log, data, size)) return code;
+        last = log.physicalEnd || log.endMark;
+        if (last) {
+            if (int code = host::CloseText(log)) return code;
+            if (next.directory != nullptr) {
+                next.tried = true;
+                next.code =
+                    OpenLog(*next.directory, *next.file, next.path, next.buffer, next.capacity);
+                if (next.code != 0) next.failure = host::LastFailure();
+            }
+        }
         FeedLogText(text, data, size);
-        if (text.ended) break;
     }
     FinishLogText(text);
     return 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/files/dos_path.h"
+#include "host/files/failure_note.h"
 #include "host/files/text_file.h"
 
 namespace log_text {
@@ -32,7 +34,27 @@ void FeedLogText(LogText& text, const uint8_t* data, size_t size);
 // The end of the text: its last line counts, and every post noted is added to its slots.
 void FinishLogText(LogText& text);
 
-// Reads an open log to its end through its buffer; returns 0 or the code of a failed read.
-int ScanOpenLog(host::TextFile& log);
+// The log to open after the one being scanned, once that is read to its end and closed but
+// before its last part is scanned: the host reads the first pages of the next while the program
+// scans the last of this one, where otherwise the disk would wait for the scan and the scan for
+// the disk. Logs are still open one at a time.
+struct NextLog {
+    host::DosDirectory* directory = nullptr;  // null: no log follows
+    std::string path;
+    host::TextFile* file = nullptr;
+    uint8_t* buffer = nullptr;  // the buffer it is read through: the one being scanned
+    size_t capacity = 0;
+    bool tried = false;         // its open was tried
+    int code = 0;               // and gave this
+    host::FailureNote failure;  // of an open that failed
+};
+
+// Opens a log through its directory for reading, and has the host begin to read it.
+int OpenLog(host::DosDirectory& directory, host::TextFile& log, const std::string& path,
+            uint8_t* buffer, size_t capacity);
+
+// Reads an open log to its end through its buffer, closes it and then, before the last part read
+// is scanned, opens the next log (if any); returns 0 or the code of a failed read or close.
+int ScanOpenLog(host::TextFile& log, NextLog& next);
 
 }  // namespace log_text

@@ -15,6 +15,7 @@
 #include "counting/name_index.h"
 #include "counting/post_count.h"
 #include "host/files/text_file.h"
+#include "host/os/run_codes.h"
 #include "support/fixture.h"
 #include "support/slot_names.h"
 
@@ -117,13 +118,13 @@ Outcome FromOpenLog(const std::string& path, size_t capacity) {
     host::TextFile log;
     EXPECT_EQ(host::OpenTextForReading(log, path, host::FileKinds::RegularOnly, buffer, capacity),
               0);
-    EXPECT_EQ(log_text::ScanOpenLog(log), 0);
-    EXPECT_EQ(host::CloseText(log), 0);
+    log_text::NextLog none;
+    EXPECT_EQ(log_text::ScanOpenLog(log, none), 0);
     return ScanOutcome();
 }
 
-// Where the program's second read of a log ends: its first takes a page, the next a buffer.
-constexpr size_t kSecondReadEnd = host::kFirstReadSize + log_scanner::kFileTextBufferSize;
+// Where the first part of a log that the program scans ends: it is read until its buffer is full.
+constexpr size_t kFirstPartEnd = log_scanner::kFileTextBufferSize;
 
 // Lines without a post, size bytes in all (none, or two at least), ending in CR LF: put before a
 // log, they move its bytes to where a window or a buffer ends.
@@ -155,6 +156,52 @@ class LogTextTest : public ::testing::Test {
 
     fixture::TempDir dir_;
 };
+
+// The scan of a log closes it and opens the next before it scans the last part it read: the next
+// open must not touch the bytes still to be scanned, and must be kept, with its failure, for the
+// day it belongs to.
+TEST_F(LogTextTest, TheNextLogIsOpenedOnceThisOneIsClosedAndBeforeItsLastPartIsScanned) {
+    NameSlots({"General", "Chat"});
+    const std::string bytes = fixture::DosLines(
+        {fixture::PostLine("General"), "12:01 Logoff", fixture::PostLine("Chat")});
+    const std::string path = WriteLog(bytes);
+    WriteLog(fixture::DosLines({fixture::PostLine("Chat")}), "SYSOP1.LOG");
+    const Outcome expected = LineByLine(path);
+    for (const char* nextName : {"SYSOP1.LOG", "SYSOP2.LOG"}) {
+        SCOPED_TRACE(nextName);
+        StartScan();
+        host::DosDirectory directory;
+        host::TextFile log;
+        host::TextFile nextFile;
+        ASSERT_EQ(log_text::OpenLog(directory, log, path, log_scanner::FileTextBuffer,
+                                    log_scanner::kFileTextBufferSize),
+                  0);
+        const host::file_io::Handle logHandle = log.handle;
+        log_text::NextLog next;
+        next.directory = &directory;
+        next.path = dir_ / nextName;
+        next.file = &nextFile;
+        next.buffer = log_scanner::FileTextBuffer;
+        next.capacity = log_scanner::kFileTextBufferSize;
+        ASSERT_EQ(log_text::ScanOpenLog(log, next), 0);
+        EXPECT_EQ(ScanOutcome(), expected);
+        EXPECT_EQ(log.handle, host::file_io::kNoHandle);
+        EXPECT_TRUE(next.tried);
+        if (std::string(nextName) == "SYSOP1.LOG") {
+            EXPECT_EQ(next.code, 0);
+            ASSERT_NE(nextFile.handle, host::file_io::kNoHandle);
+#ifndef _WIN32
+            // The lowest free descriptor: the log's own, given back before the next was opened.
+            EXPECT_EQ(nextFile.handle, logHandle);
+#endif
+            EXPECT_EQ(host::CloseText(nextFile), 0);
+        } else {
+            EXPECT_EQ(next.code, kFileNotFound);
+            EXPECT_EQ(next.failure.dosPath, next.path);
+            (void)logHandle;
+        }
+    }
+}
 
 const std::string kLoneLfName = "General\n12:00   Message posted on Chat\n";
 const std::string kEdgeName = "Chat" + std::string(40, '.') + "   Message ";
@@ -222,13 +269,13 @@ TEST_F(LogTextTest, LogsCountTheSameHoweverTheyAreCut) {
         EXPECT_EQ(expected.counts, ExpectedCounts(c.posts));
         EXPECT_EQ(FromOpenLog(path, log_scanner::kFileTextBufferSize), expected);
         EXPECT_EQ(FromOpenLog(path, 1), expected);
-        // The program's first read and its second end within the log, at its start, middle
+        // The program's first read and its first part end within the log, at its start, middle
         // and end.
-        for (size_t edge : {host::kFirstReadSize, kSecondReadEnd}) {
+        for (size_t edge : {host::kFirstReadSize, kFirstPartEnd}) {
             for (size_t cut : {size_t{0}, c.bytes.size() / 2, c.bytes.size()}) {
                 const std::string padded = WriteLog(Padding(edge - cut) + c.bytes, "SYSOP1.LOG");
                 ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
-                    << "read " << (edge == kSecondReadEnd ? 2 : 1) << " ends at " << cut;
+                    << (edge == kFirstPartEnd ? "first part" : "first read") << " ends at " << cut;
             }
         }
         for (bool wide : SearchWidths()) {
@@ -342,17 +389,16 @@ TEST_F(LogTextTest, BlockScanCountsAsTheLineByLineReadingDoes) {
                 << "window ends at " << windowCut;
         }
         // The file read through buffers of a byte, a few hundred and the program's own, whose
-        // second read now and then ends anywhere in the log.
+        // first part now and then ends anywhere in the log.
         for (size_t capacity :
              {size_t{1}, 2 + generate.Below(600), log_scanner::kFileTextBufferSize}) {
             ASSERT_EQ(FromOpenLog(path, capacity), expected) << "file, buffer " << capacity;
         }
         if (seed % 8 == 0) {
             size_t cut = generate.Below(bytes.size() + 1);
-            const std::string padded =
-                WriteLog(Padding(kSecondReadEnd - cut) + bytes, "SYSOP1.LOG");
+            const std::string padded = WriteLog(Padding(kFirstPartEnd - cut) + bytes, "SYSOP1.LOG");
             ASSERT_EQ(FromOpenLog(padded, log_scanner::kFileTextBufferSize), expected)
-                << "second read ends at " << cut;
+                << "first part ends at " << cut;
         }
     }
     // The generated logs must hold enough post lines for the comparison to mean something.

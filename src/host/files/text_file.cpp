@@ -29,6 +29,7 @@ void UseBuffer(TextFile& file, uint8_t* buffer, size_t capacity) {
     file.end = 0;
     file.physicalEnd = false;
     file.readBefore = false;
+    file.endMark = false;
 }
 
 int Refill(TextFile& file) {
@@ -137,6 +138,35 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size) {
     size = file.end - file.position;
     file.position = file.end;
     return 0;
+}
+
+int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size) {
+    file.position = 0;
+    file.end = 0;
+    while (!file.physicalEnd && !file.endMark) {
+        size_t want =
+            std::min(file.readBefore ? kHeldReadSize : kFirstReadSize, file.capacity - file.end);
+        if (want == 0) break;
+        size_t got = 0;
+        file.readBefore = true;
+        if (int error = file_io::ReadSome(file.handle, file.buffer + file.end, want, got)) {
+            file.end = 0;
+            return NoteHostFailure(ReadErrorCode(error), "reading", file.dosPath, file.hostPath,
+                                   error);
+        }
+        // Only a read that brings nothing is the end: a short one may be followed by more.
+        if (got == 0) file.physicalEnd = true;
+        if (std::memchr(file.buffer + file.end, kEndOfFile, got) != nullptr) file.endMark = true;
+        file.end += got;
+    }
+    data = file.buffer;
+    size = file.end;
+    file.position = file.end;
+    return 0;
+}
+
+void AskToReadAhead(TextFile& file) {
+    file_io::AskToReadAhead(file.handle);
 }
 
 int CreateTextReplacing(TextFile& file, const std::string& path, uint8_t* buffer, size_t capacity) {

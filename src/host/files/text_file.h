@@ -25,6 +25,9 @@ enum class LineEnds {
 // on: the host then reads its first pages alone and the rest ahead while they are scanned, where
 // a first read of a whole large buffer waits for the disk to hand over all of it.
 constexpr size_t kFirstReadSize = 4096;
+// A held read (ReadTextHeld) fills its buffer with reads of this size after the first page: the
+// host's read-ahead keeps pace with reads of 128 KiB, and a larger one waits for more at once.
+constexpr size_t kHeldReadSize = 128 << 10;
 
 struct TextFile {
     TextFile() = default;
@@ -40,6 +43,7 @@ struct TextFile {
     size_t end = 0;       // bytes held when reading
     bool physicalEnd = false;
     bool readBefore = false;  // a read was made: the next takes the whole buffer
+    bool endMark = false;     // a held read brought a byte 26: the text ends there
     bool output = false;
     bool discarded = false;  // written to DOS's device NUL: what is written goes nowhere
     std::string dosPath;     // as opened, and the host path it maps to: for a failure's note
@@ -61,6 +65,13 @@ int ReadTextLine(TextFile& file, std::string& line, size_t maxLength, LineEnds e
 int TextAtEnd(TextFile& file, bool& atEnd);
 // The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
+// The buffer filled anew read by read (a page first, kHeldReadSize after it) until it has no room
+// left, the file ends or a read brings a byte 26, and handed over whole. physicalEnd or endMark
+// then says that nothing of the text is left to read, so that the file can be closed before the
+// bytes are looked at. An empty result is the physical end.
+int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size);
+// Asks the host to start reading a file just opened, while the program does something else.
+void AskToReadAhead(TextFile& file);
 
 // Writing. CreateTextReplacing writes a new file that takes the target's place only when CloseText
 // succeeds (replaced_output.h tells how, and when the target is written in place instead). A DOS

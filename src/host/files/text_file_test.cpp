@@ -119,6 +119,64 @@ TEST(TextFileReading, ReadTextBlockHandsOverTheBufferAsItComes) {
     EXPECT_EQ(blocks, (std::vector<std::string>{"cdef", "g\x1ahi", "j"}));
 }
 
+// A held read fills the buffer with the reads of a block read (a page, then 128 KiB) and hands it
+// over whole, so that the file can be closed before the bytes are looked at: it must stop at the
+// end and at a read that brings byte 26, and say which.
+TEST(TextFileReading, AHeldReadFillsTheBufferAndStopsAtTheTextsEnd) {
+    constexpr size_t kFile = 300000;
+    constexpr size_t kTwoReads = host::kFirstReadSize + host::kHeldReadSize;
+    struct HeldCase {
+        const char* what;
+        size_t size;
+        size_t markAt;  // where byte 26 is, or size for none
+        size_t capacity;
+        std::vector<size_t> parts;  // every part handed over, the empty one at the end left out
+        bool endMark;
+    };
+    const HeldCase cases[] = {
+        {"the whole file in one part", kFile, kFile, 1 << 20, {kFile}, false},
+        {"a part as large as the buffer, then the rest",
+         kFile,
+         kFile,
+         200000,
+         {200000, 100000},
+         false},
+        {"byte 26 in the first read", kFile, 100, 1 << 20, {host::kFirstReadSize}, true},
+        {"byte 26 in the second read", kFile, 5000, 1 << 20, {kTwoReads}, true},
+        {"byte 26 last of all", kFile, kFile - 1, 1 << 20, {kFile}, true},
+        {"an empty file", 0, 0, 1 << 20, {}, false},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::TempDir dir;
+        std::string bytes;
+        for (size_t i = 0; i < c.size; ++i) bytes += static_cast<char>('a' + i % 26);
+        if (c.markAt < c.size) bytes[c.markAt] = '\x1a';
+        fixture::WriteFile(dir / "t.txt", bytes);
+        std::vector<uint8_t> buffer(c.capacity);
+        host::TextFile file;
+        ASSERT_EQ(host::OpenTextForReading(file, dir / "t.txt", host::FileKinds::RegularOnly,
+                                           buffer.data(), buffer.size()),
+                  0);
+        std::vector<size_t> parts;
+        std::string read;
+        for (;;) {
+            const uint8_t* data = nullptr;
+            size_t size = 0;
+            ASSERT_EQ(host::ReadTextHeld(file, data, size), 0);
+            if (size > 0) parts.push_back(size);
+            read.append(reinterpret_cast<const char*>(data), size);
+            if (file.physicalEnd || file.endMark) break;
+            ASSERT_GT(size, 0u) << "an empty part must be the end";
+        }
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(file.endMark, c.endMark);
+        EXPECT_EQ(file.physicalEnd, !c.endMark);
+        EXPECT_EQ(read, bytes.substr(0, read.size()));
+        EXPECT_EQ(host::CloseText(file), 0);
+    }
+}
+
 TEST(TextFileReading, AFileIsReadAPageFirstThenAWholeBufferAtATime) {
     fixture::TempDir dir;
     std::string bytes;

@@ -104,6 +104,9 @@ int ReadSome(Handle handle, void* buffer, size_t size, size_t& got);
 int ReadFull(Handle handle, void* buffer, size_t size, size_t& got);
 // read: as ReadFull, from byte offset on, leaving the position as it was.
 int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got);
+// read ahead: asks the host to start reading a file just opened for reading, without waiting
+// for it and without moving the position; nothing where the host reads ahead by itself anyway.
+void AskToReadAhead(Handle handle);
 // seek: the next read or write starts at byte offset.
 int Seek(Handle handle, int64_t offset);
 

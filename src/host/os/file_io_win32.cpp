@@ -663,6 +663,9 @@ int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got
     return error != 0 ? error : back;
 }
 
+// The cache manager reads ahead of a file read from its start by itself.
+void AskToReadAhead(Handle) {}
+
 int Seek(Handle handle, int64_t offset) {
     if (int injected = InjectedFault(FileOp::Seek, handle)) return injected;
     HANDLE native = INVALID_HANDLE_VALUE;
