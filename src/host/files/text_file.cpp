@@ -156,7 +156,11 @@ int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size) {
         }
         // Only a read that brings nothing is the end: a short one may be followed by more.
         if (got == 0) file.physicalEnd = true;
-        if (std::memchr(file.buffer + file.end, kEndOfFile, got) != nullptr) file.endMark = true;
+        uint8_t* fresh = file.buffer + file.end;
+        if (const void* mark = std::memchr(fresh, kEndOfFile, got)) {
+            file.endMark = true;
+            got = static_cast<size_t>(static_cast<const uint8_t*>(mark) - fresh);
+        }
         file.end += got;
     }
     data = file.buffer;

@@ -43,7 +43,7 @@ struct TextFile {
     size_t end = 0;       // bytes held when reading
     bool physicalEnd = false;
     bool readBefore = false;  // a read was made: the next takes the whole buffer
-    bool endMark = false;     // a held read brought a byte 26: the text ends there
+    bool endMark = false;     // a held read met a byte 26: the text ended before it
     bool output = false;
     bool discarded = false;  // written to DOS's device NUL: what is written goes nowhere
     std::string dosPath;     // as opened, and the host path it maps to: for a failure's note
@@ -66,9 +66,9 @@ int TextAtEnd(TextFile& file, bool& atEnd);
 // The bytes held in the buffer, read anew when it is empty; an empty result is the physical end.
 int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 // The buffer filled anew read by read (a page first, kHeldReadSize after it) until it has no room
-// left, the file ends or a read brings a byte 26, and handed over whole. physicalEnd or endMark
-// then says that nothing of the text is left to read, so that the file can be closed before the
-// bytes are looked at. An empty result is the physical end.
+// left, the file ends or a read brings a byte 26, and handed over whole, up to the byte 26 if one
+// came. physicalEnd or endMark then says that nothing of the text is left to read, so that the
+// file can be closed before the bytes are looked at.
 int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size);
 // Asks the host to start reading a file just opened, while the program does something else.
 void AskToReadAhead(TextFile& file);

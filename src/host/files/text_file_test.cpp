@@ -121,10 +121,9 @@ TEST(TextFileReading, ReadTextBlockHandsOverTheBufferAsItComes) {
 
 // A held read fills the buffer with the reads of a block read (a page, then 128 KiB) and hands it
 // over whole, so that the file can be closed before the bytes are looked at: it must stop at the
-// end and at a read that brings byte 26, and say which.
+// end and at a read that brings byte 26 (whose bytes from it on are no text), and say which.
 TEST(TextFileReading, AHeldReadFillsTheBufferAndStopsAtTheTextsEnd) {
     constexpr size_t kFile = 300000;
-    constexpr size_t kTwoReads = host::kFirstReadSize + host::kHeldReadSize;
     struct HeldCase {
         const char* what;
         size_t size;
@@ -141,9 +140,10 @@ TEST(TextFileReading, AHeldReadFillsTheBufferAndStopsAtTheTextsEnd) {
          200000,
          {200000, 100000},
          false},
-        {"byte 26 in the first read", kFile, 100, 1 << 20, {host::kFirstReadSize}, true},
-        {"byte 26 in the second read", kFile, 5000, 1 << 20, {kTwoReads}, true},
-        {"byte 26 last of all", kFile, kFile - 1, 1 << 20, {kFile}, true},
+        {"byte 26 in the first read", kFile, 100, 1 << 20, {100}, true},
+        {"byte 26 in the second read", kFile, 5000, 1 << 20, {5000}, true},
+        {"byte 26 last of all", kFile, kFile - 1, 1 << 20, {kFile - 1}, true},
+        {"byte 26 in a part after the first", kFile, 250000, 200000, {200000, 50000}, true},
         {"an empty file", 0, 0, 1 << 20, {}, false},
     };
     for (const HeldCase& c : cases) {
