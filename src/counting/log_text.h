@@ -37,7 +37,9 @@ void FinishLogText(LogText& text);
 // The log to open after the one being scanned, once that is read to its end and closed but
 // before its last part is scanned: the host reads the first pages of the next while the program
 // scans the last of this one, where otherwise the disk would wait for the scan and the scan for
-// the disk. Logs are still open one at a time.
+// the disk (a log's reads come back together early, and its scan then ran with the disk idle).
+// Logs are still open one at a time. With the log held whole, a cold run of 500 MB of logs went
+// from 1.34 to 1.00 times the floor of reading them (bench/run.sh).
 struct NextLog {
     host::DosDirectory* directory = nullptr;  // null: no log follows
     std::string path;

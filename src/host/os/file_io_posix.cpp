@@ -348,16 +348,17 @@ int ReadAt(Handle handle, void* buffer, size_t size, int64_t offset, size_t& got
     return ReadPieces(handle, buffer, size, offset, got);
 }
 
-// A read that meets a page marked by the kernel's read-ahead starts the next window and returns at
-// once; with RWF_NOWAIT it returns before the page is there, too. One-byte reads at the pages where
-// the windows after a one-page first read begin (0, 4, 16 and 80 KiB, with a read-ahead of 512 KiB
-// or more) have the first few hundred KiB of a log asked for at once. With it, and the log before
-// scanned meanwhile (log_text.h), a cold run of 500 MB of logs went from 1.31 to 0.9 times the
-// floor here. Stops at the first byte already cached: a warm file costs one call.
+// A read that meets the page the kernel's read-ahead has marked starts its next window; with
+// RWF_NOWAIT it returns at once, before any page is there. One-byte reads at the marked pages
+// after a one-page first read (0, 4, 16 and 80 KiB) have the first 1.3 MB of a log asked for at
+// once with the 8 MB read-ahead here. With a read-ahead of 128 KiB to 512 KiB a page that is not
+// marked lies in a window already asked for and the read finds it there; under 128 KiB the last
+// reads a few of the log's pages early. Stops at the first byte already cached: a warm file costs
+// one call.
 void AskToReadAhead(Handle handle) {
 #ifdef RWF_NOWAIT
-    static constexpr off_t kWindowStarts[] = {0, 4 << 10, 16 << 10, 80 << 10};
-    for (off_t at : kWindowStarts) {
+    static constexpr off_t kMarkedPages[] = {0, 4 << 10, 16 << 10, 80 << 10};
+    for (off_t at : kMarkedPages) {
         uint8_t byte = 0;
         iovec part{&byte, 1};
         if (preadv2(handle, &part, 1, at, RWF_NOWAIT) != -1) return;
