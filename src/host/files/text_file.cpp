@@ -169,7 +169,7 @@ int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size) {
     return 0;
 }
 
-void AskToReadAhead(TextFile& file) {
+void AskToReadAhead(const TextFile& file) {
     file_io::AskToReadAhead(file.handle);
 }
 

@@ -71,7 +71,7 @@ int ReadTextBlock(TextFile& file, const uint8_t*& data, size_t& size);
 // file can be closed before the bytes are looked at.
 int ReadTextHeld(TextFile& file, const uint8_t*& data, size_t& size);
 // Asks the host to start reading a file just opened, while the program does something else.
-void AskToReadAhead(TextFile& file);
+void AskToReadAhead(const TextFile& file);
 
 // Writing. CreateTextReplacing writes a new file that takes the target's place only when CloseText
 // succeeds (replaced_output.h tells how, and when the target is written in place instead). A DOS
