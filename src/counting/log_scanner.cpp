@@ -188,8 +188,6 @@ void ScanNodeLogs() {
             next.path = node_status::LogDirectory + LogFileName(day + 1);
             ahead = std::make_unique<host::TextFile>();
             next.file = ahead.get();
-            next.buffer = FileTextBuffer;
-            next.capacity = kFileTextBufferSize;
         }
         if (code == 0) {
             ++found.opened;

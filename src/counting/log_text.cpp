@@ -258,7 +258,7 @@ int ScanOpenLog(host::TextFile& log, NextLog& next) {
             if (next.directory != nullptr) {
                 next.tried = true;
                 next.code =
-                    OpenLog(*next.directory, *next.file, next.path, next.buffer, next.capacity);
+                    OpenLog(*next.directory, *next.file, next.path, log.buffer, log.capacity);
                 if (next.code != 0) next.failure = host::LastFailure();
             }
         }

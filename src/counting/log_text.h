@@ -43,12 +43,10 @@ void FinishLogText(LogText& text);
 struct NextLog {
     host::DosDirectory* directory = nullptr;  // null: no log follows
     std::string path;
-    host::TextFile* file = nullptr;
-    uint8_t* buffer = nullptr;  // the buffer it is read through: the one being scanned
-    size_t capacity = 0;
-    bool tried = false;         // its open was tried
-    int code = 0;               // and gave this
-    host::FailureNote failure;  // of an open that failed
+    host::TextFile* file = nullptr;  // read through the buffer of the log before it
+    bool tried = false;              // its open was tried
+    int code = 0;                    // and gave this
+    host::FailureNote failure;       // of an open that failed
 };
 
 // Opens a log through its directory for reading, and has the host begin to read it.

@@ -181,8 +181,6 @@ TEST_F(LogTextTest, TheNextLogIsOpenedOnceThisOneIsClosedAndBeforeItsLastPartIsS
         next.directory = &directory;
         next.path = dir_ / nextName;
         next.file = &nextFile;
-        next.buffer = log_scanner::FileTextBuffer;
-        next.capacity = log_scanner::kFileTextBufferSize;
         ASSERT_EQ(log_text::ScanOpenLog(log, next), 0);
         EXPECT_EQ(ScanOutcome(), expected);
         EXPECT_EQ(log.handle, host::file_io::kNoHandle);
