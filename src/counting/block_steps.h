@@ -65,7 +65,18 @@ struct Steps16 {
         return nullptr;
     }
 
-    // The last CR in [from, end), or null: before a marker it is mostly a few bytes back.
+    // Of the 16 bytes before end, bit i for end - 16 + i: the CRs.
+    static unsigned LineEndsBefore(const uint8_t* end) {
+#if defined(__SSE2__)
+        return byte_search::Matches(end - 16, _mm_set1_epi8('\r'));
+#else
+        unsigned ends = 0;
+        for (unsigned i = 0; i < 16; ++i) ends |= unsigned{end[i - 16] == '\r'} << i;
+        return ends;
+#endif
+    }
+
+    // The last CR in [from, end), or null.
     static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8('\r');
@@ -115,6 +126,8 @@ struct Steps32 {
         }
         return Steps16::LineEnd(p, end);
     }
+
+    static unsigned LineEndsBefore(const uint8_t* end) { return Steps16::LineEndsBefore(end); }
 
     static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
         return Steps16::LastLineEnd(from, end);

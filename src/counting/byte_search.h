@@ -24,11 +24,12 @@ inline uint64_t Load64(const void* p) {
     return v;
 }
 
-#if defined(__SSE2__)
+// Of a mask that is not 0.
 inline unsigned HighestBit(unsigned mask) {
     return 31u - static_cast<unsigned>(__builtin_clz(mask));
 }
 
+#if defined(__SSE2__)
 inline unsigned Matches(const uint8_t* p, __m128i byte) {
     return static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), byte)));

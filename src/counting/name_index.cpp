@@ -13,8 +13,8 @@ namespace name_lookup {
 alignas(64) std::array<Bucket, kBuckets> Buckets;
 std::array<std::string, kSlots> Names;
 std::array<uint16_t, kSlots> SlotsByName;
-std::array<Bucket*, kSlots + 1> NotedBuckets;
-size_t NotedCount = 0;
+std::array<Bucket*, kSlots> NamedBuckets;
+size_t NamedCount = 0;
 
 }  // namespace name_lookup
 
@@ -42,6 +42,7 @@ void AddToSlots(const Bucket& bucket, uint32_t posts) {
 void BuildNameIndex() {
     AddNotedPosts();
     Buckets.fill(Bucket{});
+    name_lookup::NamedCount = 0;
     std::array<Bucket*, kSlots> bucketOf{};
     for (size_t i = 0; i < kSlots; ++i) {
         Names[i] = base_table::BaseTable[i].name;
@@ -52,6 +53,7 @@ void BuildNameIndex() {
             bucket.tail = key.tail;
             bucket.length = key.length;
             bucket.nameSlot = static_cast<uint16_t>(i);
+            name_lookup::NamedBuckets[name_lookup::NamedCount++] = &bucket;
         }
         ++bucket.slotCount;
         bucketOf[i] = &bucket;
@@ -78,12 +80,12 @@ void NotePost(std::string_view name) {
 }
 
 void AddNotedPosts() {
-    for (size_t i = 0; i < name_lookup::NotedCount; ++i) {
-        Bucket& bucket = *name_lookup::NotedBuckets[i];
+    for (size_t i = 0; i < name_lookup::NamedCount; ++i) {
+        Bucket& bucket = *name_lookup::NamedBuckets[i];
+        if (bucket.noted == 0) continue;
         AddToSlots(bucket, bucket.noted);
         bucket.noted = 0;
     }
-    name_lookup::NotedCount = 0;
 }
 
 }  // namespace name_index
