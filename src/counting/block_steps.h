@@ -76,6 +76,18 @@ struct Steps16 {
 #endif
     }
 
+    // Of the 32 bytes from p, bit i for p + i: the CRs.
+    static unsigned LineEndsIn32(const uint8_t* p) {
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        return byte_search::Matches(p, cr) | byte_search::Matches(p + 16, cr) << 16;
+#else
+        unsigned ends = 0;
+        for (unsigned i = 0; i < 32; ++i) ends |= unsigned{p[i] == '\r'} << i;
+        return ends;
+#endif
+    }
+
     // The last CR in [from, end), or null.
     static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
 #if defined(__SSE2__)
@@ -128,6 +140,12 @@ struct Steps32 {
     }
 
     static unsigned LineEndsBefore(const uint8_t* end) { return Steps16::LineEndsBefore(end); }
+
+    __attribute__((target("avx2"))) static unsigned LineEndsIn32(const uint8_t* p) {
+        __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        return static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))));
+    }
 
     static const uint8_t* LastLineEnd(const uint8_t* from, const uint8_t* end) {
         return Steps16::LastLineEnd(from, end);

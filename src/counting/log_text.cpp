@@ -43,18 +43,7 @@ void EndCarriedLine(LogText& text) {
 }
 
 // The base name of a post line from start to its CR at lineEnd, whose first marker is at hit.
-// Mostly "posted on " follows the marker at once, with too few characters before it to hold
-// another, in a line shorter than the characters examined. The name then runs from hit's offset
-// to lineEnd, past branches only, rather than to a length cut to 255 that waits on the line
-// start: 4 % less time for the scan of post lines alone (postpeak_scan_bench).
 inline std::string_view BaseName(const uint8_t* start, const uint8_t* hit, const uint8_t* lineEnd) {
-    constexpr ptrdiff_t n = post_line::kPostMarker.size();
-    constexpr ptrdiff_t m = post_line::kBaseMarker.size();
-    const char* name = reinterpret_cast<const char*>(hit + n + m);
-    if (hit - start < 9 && lineEnd - start <= static_cast<ptrdiff_t>(post_line::kMaxLogLine) &&
-        lineEnd - hit >= n + m && post_line::BaseMarkerAt(name - m)) {
-        return std::string_view(name, static_cast<size_t>(lineEnd - (hit + n + m)));
-    }
     size_t length = static_cast<size_t>(lineEnd - start);
     if (length > post_line::kMaxLogLine) length = post_line::kMaxLogLine;
     return post_line::PostName(std::string_view(reinterpret_cast<const char*>(start), length),
@@ -141,8 +130,8 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
                                                      const uint8_t* end,
                                                      std::string_view& lastName) {
     constexpr size_t n = post_line::kPostMarker.size();
+    constexpr ptrdiff_t kNameAt = n + post_line::kBaseMarker.size();
     Window& window = TheWindow;
-    bool counted = false;
     // Kept in registers, where lastName, which may be anywhere, would be stored for every post:
     // 2 % off the scan of ordinary logs.
     std::string_view last;
@@ -159,16 +148,31 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
                 // The hit is its line's first marker.
                 const uint8_t* start = LineStartOf<Steps>(p, resume, hit);
                 if (start == nullptr) continue;
+                // Mostly "posted on " follows the marker at once, with too few characters before
+                // the marker to hold another (the name is then what follows it), and the name
+                // ends within 32 bytes: one step finds its CR, rather than a search for the line
+                // end and the rule for the name. 5 % off the scan of ordinary logs, 6 % off that
+                // of post lines alone (postpeak_scan_bench).
+                if (hit - start < 9 && end - hit >= kNameAt + 32 &&
+                    post_line::BaseMarkerAt(reinterpret_cast<const char*>(hit + n))) {
+                    if (unsigned ends = Steps::LineEndsIn32(hit + kNameAt)) {
+                        size_t length = static_cast<size_t>(__builtin_ctz(ends));
+                        last =
+                            std::string_view(reinterpret_cast<const char*>(hit + kNameAt), length);
+                        name_lookup::NotePost(last);
+                        resume = AfterLineEnd(hit + kNameAt + length, end);
+                        continue;
+                    }
+                }
                 const uint8_t* lineEnd = Steps::LineEnd(hit + n, end);
                 if (lineEnd == nullptr) {
                     CarryFrom(text, start, end);
                     text.inLine = true;
                     lastName = last;
-                    return counted;
+                    return resume != p;
                 }
                 last = BaseName(start, hit, lineEnd);
                 name_lookup::NotePost(last);
-                counted = true;
                 resume = AfterLineEnd(lineEnd, end);
             }
         }
@@ -184,7 +188,7 @@ inline __attribute__((always_inline)) bool ScanLines(LogText& text, const uint8_
         text.skipLineFeed = true;
     }
     lastName = last;
-    return counted;
+    return resume != p;  // it moves only past a post line
 }
 
 bool ScanBlock(LogText& text, const uint8_t* p, const uint8_t* end, std::string_view& lastName) {

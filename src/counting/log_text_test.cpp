@@ -203,6 +203,11 @@ TEST_F(LogTextTest, TheNextLogIsOpenedOnceThisOneIsClosedAndBeforeItsLastPartIsS
 
 const std::string kLoneLfName = "General\n12:00   Message posted on Chat\n";
 const std::string kEdgeName = "Chat" + std::string(40, '.') + "   Message ";
+// Names whose CR falls last in, and just past, the 32 bytes after "posted on ".
+const std::string kName31(31, 'a');
+const std::string kName32(32, 'b');
+const std::string kName33(33, 'c');
+const std::string kPostedFirstName = "Chat   Message posted on General";
 
 TEST_F(LogTextTest, LogsCountTheSameHoweverTheyAreCut) {
     const std::string pad227(227, '.');
@@ -257,11 +262,23 @@ TEST_F(LogTextTest, LogsCountTheSameHoweverTheyAreCut) {
          fixture::DosLines({fixture::PostLine("Chat"), "12:01 Logoff", "123456789   Message X"}),
          {{"Chat", 1}, {"   Message X", 1}}},
         {"empty name", "12:00   Message posted on \r\n", {{"", 1}}},
+        {"names of 31, 32 and 33 characters",
+         fixture::DosLines(
+             {fixture::PostLine(kName31), fixture::PostLine(kName32), fixture::PostLine(kName33)}),
+         {{kName31, 1}, {kName32, 1}, {kName33, 1}}},
+        // The first "posted on " of the line names the base, even before the marker. A line
+        // after each leaves room for the widest step after the marker.
+        {"posted on before the marker",
+         fixture::DosLines({"posted on " + kPostedFirstName, std::string(64, '-')}),
+         {{kPostedFirstName, 1}}},
+        {"eight characters before the marker",
+         fixture::DosLines({"12345678   Message posted on Chat", std::string(64, '-')}),
+         {{"Chat", 1}}},
     };
     for (const LogCase& c : cases) {
         SCOPED_TRACE(c.what);
-        NameSlots(
-            {"General", "General", "Chat", "", "   Message X", "Gen", kLoneLfName, kEdgeName});
+        NameSlots({"General", "General", "Chat", "", "   Message X", "Gen", kLoneLfName, kEdgeName,
+                   kName31, kName32, kName33, kPostedFirstName});
         const std::string path = WriteLog(c.bytes);
         const Outcome expected = LineByLine(path);
         EXPECT_EQ(expected.counts, ExpectedCounts(c.posts));
