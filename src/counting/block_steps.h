@@ -30,6 +30,13 @@ inline uint64_t CandidatesByByte(const uint8_t* q, size_t count, const uint8_t* 
     return candidates;
 }
 
+// Of the count (at most 32) bytes from p, bit i for p + i: the CRs.
+inline unsigned LineEndsByByte(const uint8_t* p, unsigned count) {
+    unsigned ends = 0;
+    for (unsigned i = 0; i < count; ++i) ends |= unsigned{p[i] == '\r'} << i;
+    return ends;
+}
+
 // The searches sixteen bytes a step (byte by byte without SSE2). Candidates gives the bits of
 // CandidatesByByte for 64 bytes from q, reading q to q + kChunkReach - 1.
 struct Steps16 {
@@ -70,9 +77,7 @@ struct Steps16 {
 #if defined(__SSE2__)
         return byte_search::Matches(end - 16, _mm_set1_epi8('\r'));
 #else
-        unsigned ends = 0;
-        for (unsigned i = 0; i < 16; ++i) ends |= unsigned{end[i - 16] == '\r'} << i;
-        return ends;
+        return LineEndsByByte(end - 16, 16);
 #endif
     }
 
@@ -82,9 +87,7 @@ struct Steps16 {
         const __m128i cr = _mm_set1_epi8('\r');
         return byte_search::Matches(p, cr) | byte_search::Matches(p + 16, cr) << 16;
 #else
-        unsigned ends = 0;
-        for (unsigned i = 0; i < 32; ++i) ends |= unsigned{p[i] == '\r'} << i;
-        return ends;
+        return LineEndsByByte(p, 32);
 #endif
     }
 
